@@ -1,0 +1,16 @@
+// Controls of the headless platform layer, for tests: a window in memory,
+// scripted events and mouse, and a manual clock that delays advance.
+#ifndef PLATFORM_HEADLESS_H
+#define PLATFORM_HEADLESS_H
+
+void Headless_Reset(void);
+void Headless_PushKey(int key, int down);
+void Headless_PushQuit(void);
+void Headless_SetMouse(int x, int y, int leftHeld);
+void Headless_SetTicks(unsigned ms);
+unsigned Headless_TotalDelay(void);
+void Headless_SetAnswer(int yes);
+// The rectangle of the last window update, or all zero.
+void Headless_LastUpdate(int *x, int *y, int *w, int *h);
+
+#endif

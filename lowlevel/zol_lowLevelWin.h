@@ -1,0 +1,56 @@
+// Desktop backend internals: the state shared by the platform half (window,
+// input, clocks, capture) and the software compositor, blitter and OSD/SPU.
+#ifndef ZOL_LOWLEVELWIN_H
+#define ZOL_LOWLEVELWIN_H
+
+#include <SDL.h>
+
+#include "zol_lowlevel.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern SDL_Surface *g_Screen;                // window surface, 24 bits, blue-green-red
+extern unsigned char *g_GP2X_VIDEO_BASE_PTR; // the 8 MB video memory
+extern unsigned char *g_pGP2X_DUALCORE_MEM;  // the 5 MB coprocessor memory
+extern unsigned g_ulGP2X_FRAME_COUNT;
+extern unsigned g_ulGP2XInputStateWinGUI;    // buttons held through the window picture
+extern int g_bSaveOnDisk;
+extern char g_strSaveFilePath[272];
+extern int g_nDiskWriteFrameID;
+extern int g_bGP2XBatteryLEDState;
+
+// The handheld picture framing the panel: 660x380, 24 bits, blue-green-red, rows top down.
+extern const unsigned char BMP_GP2XW32[];
+// The window icon: 32x32 values 0xAARRGGBB, row by row.
+extern const unsigned DEMOICON[1024];
+
+// Processes at most one pending window event and reports the button mask and
+// the last keyboard-mode event. Returns 1 when wantButtonMode is the current mode.
+int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type, unsigned short *code, int *value);
+// Writes the current output frame as a 24-bit BMP; 1 on success, 0 on failure.
+int ZOL_LowLevelAPI_SaveBMP(const char *prefix);
+// Last step of a composition: moves the packed frame into the window, frames
+// it with the handheld picture, reads the window buttons, shows and captures.
+int ZOL_LowLevelAPI_Present(void);
+// Output size of the current display class: 320x240, 720x480 or 720x576.
+void ZOL_WinOutputSize(int *width, int *height);
+// Puts the coprocessor channel header into its start state.
+void ZOL_DualCoreResetChannel(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+// ---- Desktop helpers used by tests (C++ only) ----------------------------------
+#ifdef __cplusplus
+// Hot zones of the window picture: the button bits for a mouse position and
+// button state, and the rectangle to darken (returns 0 when over no zone).
+unsigned ZOL_WinHotZoneBits(int x, int y, int leftHeld);
+int ZOL_WinHotZoneHighlight(int x, int y, int *x1, int *y1, int *x2, int *y2);
+// True when the fixed virtual clock drives time (ORVALITH_CLOCK=fixed).
+bool ZOL_WinFixedClock();
+#endif
+
+#endif
