@@ -475,18 +475,11 @@ int ZOL_LowLevelAPI_Present(void)
         return 0;
     unsigned char *win = (unsigned char *)g_Screen->pixels;
     if (IsPanel()) {
-        // Move the packed 320x240 frame into the screen opening, backwards so
-        // that no source byte is overwritten before it is read.
-        for (int y = 239; y >= 0; y--) {
-            for (int x = 319; x >= 0; x--) {
-                const unsigned char *s = win + (y * 320 + x) * 3;
-                unsigned char *d = win + (45 + y) * 1980 + (169 + x) * 3;
-                unsigned char b = s[0], g = s[1], r = s[2];
-                d[0] = b;
-                d[1] = g;
-                d[2] = r;
-            }
-        }
+        // Move the packed 320x240 frame into the screen opening, last row
+        // first: every destination row lies at or after its source row, so
+        // no source byte is overwritten before it is read.
+        for (int y = 239; y >= 0; y--)
+            memmove(win + (45 + y) * 1980 + 169 * 3, win + y * 960, 960);
         memcpy(win, BMP_GP2XW32, 45 * 1980);
         memcpy(win + 285 * 1980, BMP_GP2XW32 + 285 * 1980, 95 * 1980);
         for (int y = 45; y < 285; y++) {
