@@ -1,0 +1,122 @@
+// The shell: command line, the timeline table, and whole runs of the program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform_headless.h"
+#include "zol_shell.h"
+
+#include <SDL.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+// Runs the real program with the given environment assignments and argument.
+RunResult RunProgram(const std::string &env, const std::string &args)
+{
+    std::string cmd = "cd '" + fs::temp_directory_path().string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                      env + " '" ORV_EXE_PATH "' " + args + " 2>/dev/null";
+    RunResult r{-1, {}};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+size_t CountFiles(const fs::path &dir)
+{
+    size_t n = 0;
+    for (auto &e : fs::directory_iterator(dir))
+        n += e.is_regular_file();
+    return n;
+}
+
+TEST(CommandLine, HelpPrintsBannerAndUsageOnly)
+{
+    RunResult r = RunProgram("", "'/?'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "TheOrvalith.exe [/?] [/music]\n"
+                     "  /?       HELP (this note)\n"
+                     "  /music   Extract music module to disk.\n\n");
+}
+
+TEST(Timeline, TableOrderAndWindows)
+{
+    const unsigned expected[ZOL_TIMELINE_ENTRIES][2] = {
+        {0, 0},           {305000, 305000}, {305000, 305000}, {156000, 156000}, {106000, 156000}, {176000, 204000},
+        {238000, 305000}, {204000, 238000}, {156000, 176000}, {66000, 106000},  {0, 66000}};
+    for (int i = 0; i < ZOL_TIMELINE_ENTRIES; i++) {
+        EXPECT_EQ(g_ZOL_TIMELINE[i].start, expected[i][0]) << i;
+        EXPECT_EQ(g_ZOL_TIMELINE[i].end, expected[i][1]) << i;
+    }
+    // At most one part paints at any time, and every time before the end has one.
+    for (unsigned t = 0; t < ZOL_DEMO_END_MS; t += 250) {
+        int painting = 0;
+        for (const auto &e : g_ZOL_TIMELINE)
+            painting += e.start <= t && t < e.end;
+        EXPECT_EQ(painting, 1) << t;
+    }
+}
+
+class CaptureDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("orv_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+// The virtual clock makes the run exact: the title card is frame 0, the loop
+// starts at 16 ms and its last iteration is the first with demo time >= 305000,
+// which is presented frame 18301. Keeping every 600th frame gives 31 files.
+TEST_F(CaptureDir, FixedClockRunPlaysTheWholeTimelineAndEndsByItself)
+{
+    RunResult r = RunProgram("ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_CAPTURE_EVERY=600 ORVALITH_CAPTURE='" +
+                                 (dir / "f").string() + "'",
+                             "");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("TheOrvalith.exe [/?] [/music]\n"), 0u);
+    EXPECT_EQ(CountFiles(dir), 31u);
+    EXPECT_TRUE(fs::exists(dir / "f_000030.bmp"));
+}
+
+TEST_F(CaptureDir, EscapeEndsTheLoopBeforeTheFirstPaint)
+{
+    Headless_Reset();
+    Headless_PushKey(SDLK_ESCAPE, 1);
+    setenv("ORVALITH_CLOCK", "fixed", 1);
+    setenv("ORVALITH_MODE", "0", 1);
+    std::string prefix = (dir / "f").string();
+    setenv("ORVALITH_CAPTURE", prefix.c_str(), 1);
+    char name[] = "TheOrvalith.exe";
+    char *argv[] = {name, nullptr};
+    EXPECT_EQ(ZOL_DemoMain(1, argv), 0);
+    unsetenv("ORVALITH_CAPTURE");
+    unsetenv("ORVALITH_CLOCK");
+    unsetenv("ORVALITH_MODE");
+    EXPECT_EQ(CountFiles(dir), 1u) << "only the title card was presented";
+}
+
+} // namespace
