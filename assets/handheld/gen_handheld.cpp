@@ -7,8 +7,9 @@
 // red order, rows top to bottom, no header) and OUTPUT_DIR/demoicon.cpp
 // (DEMOICON: 32x32 words 0xAARRGGBB).  With --debug it also writes PPM
 // previews beside them: the picture, the picture with the clickable zones
-// outlined, the picture with a test image in the screen opening, and the icon
-// enlarged over a checkerboard.
+// outlined, the picture with every zone darkened as under the mouse, the
+// picture with a test image in the screen opening, and the icon enlarged over
+// a checkerboard.
 //
 // Everything is drawn from signed distance shapes: the distance to a shape's
 // edge gives its anti-aliased coverage, and a bevel profile over that
@@ -539,7 +540,13 @@ void DrawFaceButtons(Canvas &cv)
         Paint(cv, Around(bx - r - 3, by - r - 3, bx + r + 3, by + r + 3), ring, [](const Frag &f) { return Lit(Rgb(0x3A3E45), f, {2, 1.5f, 0.2f, 20, true}); });
         auto cap = [=](float px, float py) { return SdCircle(px, py, bx, by, r); };
         Rect bb = Around(bx - r, by - r, bx + r, by + r, 4);
-        DrawKey(cv, bb, cap, PLASTIC, {r, r * 0.55f, 0.9f, 48, false}, 2);
+        DrawKey(cv, bb, cap, PLASTIC, {r, r * 0.5f, 0.45f, 14, false}, 2);
+        // Soft gloss on the upper half of the cap.
+        auto gloss = [=](float px, float py) {
+            float ex = (px - bx + 0.15f * r) / (0.62f * r), ey = (py - by + 0.45f * r) / (0.34f * r);
+            return (std::sqrt(ex * ex + ey * ey) - 1) * 0.34f * r;
+        };
+        Shadow(cv, bb, [=](float px, float py) { return std::max(gloss(px, py), cap(px, py) + 1.5f); }, 0, 0, 2.0f, 0.5f, Col{1, 1, 1});
         Text t = MakeText(bt.label, bx, by, 2.0f);
         Col tint = Rgb(bt.tint);
         DrawText(cv, t, tint, 0.95f, Rgb(0x0D0E10), 0.7f);
@@ -828,6 +835,18 @@ void WriteDebugImages(const std::string &dir, const std::vector<unsigned char> &
     }
     frame(SCR_X0 - 1, SCR_Y0 - 1, SCR_X1 + 1, SCR_Y1 + 1, 255, 255, 0);
     WritePpm(dir + "/handheld_zones.ppm", W, H, zones);
+
+    // Every highlight rectangle darkened as the window does under the mouse.
+    std::vector<unsigned char> hover = rgb;
+    for (const Zone &z : ZONES)
+        if (z.hx1 - z.hx0 < 60 || std::strcmp(z.name, "L") == 0 || std::strcmp(z.name, "R") == 0)
+            for (int y = z.hy0; y < z.hy1; y++)
+                for (int x = z.hx0; x < z.hx1; x++)
+                    for (int c = 0; c < 3; c++) {
+                        unsigned char &b = hover[(size_t(y) * W + x) * 3 + c];
+                        b = b > 42 ? (unsigned char)(b - 42) : 0;
+                    }
+    WritePpm(dir + "/handheld_hover.ppm", W, H, hover);
 
     // Screen opening filled with a colour test image, as the window shows it.
     std::vector<unsigned char> shown = rgb;
