@@ -1,40 +1,161 @@
-// Colour conversions, palettes, gamma and picture controls shared by both backends.
-// (first cut: storage only; the exact conversions follow)
+// Colour conversions, palettes, gamma and picture controls shared by both
+// backends. Every conversion is integer arithmetic so that both builds and
+// the software compositor produce the same bytes.
+#include "zol_lowLevelCommon.h"
+
 #include "zol_lowlevel.h"
 
-unsigned ZOL_RGBtoYUY2Color(int, int, int) { return 0; }
-int ZOL_YUY2toRGBColor(unsigned, int *red, int *green, int *blue)
+const signed char g_scHUETable[256] = {
+    0,    3,    6,    9,    12,   15,   18,   21,   24,   27,   30,   33,   36,   39,   42,   45,
+    48,   51,   54,   57,   59,   62,   65,   67,   70,   73,   75,   78,   80,   82,   85,   87,
+    89,   91,   94,   96,   98,   100,  102,  103,  105,  107,  108,  110,  112,  113,  114,  116,
+    117,  118,  119,  120,  121,  122,  123,  123,  124,  125,  125,  126,  126,  126,  126,  126,
+    127,  126,  126,  126,  126,  126,  125,  125,  124,  123,  123,  122,  121,  120,  119,  118,
+    117,  116,  114,  113,  112,  110,  108,  107,  105,  103,  102,  100,  98,   96,   94,   91,
+    89,   87,   85,   82,   80,   78,   75,   73,   70,   67,   65,   62,   59,   57,   54,   51,
+    48,   45,   42,   39,   36,   33,   30,   27,   24,   21,   18,   15,   12,   9,    6,    3,
+    0,    -3,   -6,   -9,   -12,  -15,  -18,  -21,  -24,  -27,  -30,  -33,  -36,  -39,  -42,  -45,
+    -48,  -51,  -54,  -57,  -59,  -62,  -65,  -67,  -70,  -73,  -75,  -78,  -80,  -82,  -85,  -87,
+    -89,  -91,  -94,  -96,  -98,  -100, -102, -103, -105, -107, -108, -110, -112, -113, -114, -116,
+    -117, -118, -119, -120, -121, -122, -123, -123, -124, -125, -125, -126, -126, -126, -126, -126,
+    -127, -126, -126, -126, -126, -126, -125, -125, -124, -123, -123, -122, -121, -120, -119, -118,
+    -117, -116, -114, -113, -112, -110, -108, -107, -105, -103, -102, -100, -98,  -96,  -94,  -91,
+    -89,  -87,  -85,  -82,  -80,  -78,  -75,  -73,  -70,  -67,  -65,  -62,  -59,  -57,  -54,  -51,
+    -48,  -45,  -42,  -39,  -36,  -33,  -30,  -27,  -24,  -21,  -18,  -15,  -12,  -9,   -6,   -3};
+
+// ---- Conversions ----------------------------------------------------------------------
+
+unsigned ZOL_RGBtoYUY2Color(int red, int green, int blue)
 {
-    *red = *green = *blue = 0;
+    unsigned y = ZOL_RGBtoY(red, green, blue);
+    return y | ZOL_RGBtoU(red, green, blue) << 8 | y << 16 | ZOL_RGBtoV(red, green, blue) << 24;
+}
+
+int ZOL_YUY2toRGBColor(unsigned yuy2, int *red, int *green, int *blue)
+{
+    ZOL_YUVtoRGB((int)(yuy2 & 0xFF), (int)((yuy2 >> 8) & 0xFF), (int)(yuy2 >> 24), red, green, blue);
     return 0;
 }
-unsigned ZOL_Dual16bitRGBtoYUY2Color(unsigned) { return 0; }
-int ZOL_YUY2ColortoDual16bitRGB(unsigned, unsigned *dual)
+
+// RGB565 widened to 8 bits per channel without replicating the low bits.
+static void Widen565(unsigned p, int *r, int *g, int *b)
 {
-    *dual = 0;
+    *r = (int)((p >> 11) & 0x1F) << 3;
+    *g = (int)((p >> 5) & 0x3F) << 2;
+    *b = (int)(p & 0x1F) << 3;
+}
+
+static unsigned Pack565(int r, int g, int b) { return (unsigned)((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3); }
+
+unsigned ZOL_Dual16bitRGBtoYUY2Color(unsigned dualRGB565)
+{
+    int r0, g0, b0, r1, g1, b1;
+    Widen565(dualRGB565 & 0xFFFF, &r0, &g0, &b0);
+    Widen565(dualRGB565 >> 16, &r1, &g1, &b1);
+    // Chroma is not averaged: U comes from the first pixel, V from the second.
+    return ZOL_RGBtoY(r0, g0, b0) | ZOL_RGBtoU(r0, g0, b0) << 8 | ZOL_RGBtoY(r1, g1, b1) << 16 |
+           ZOL_RGBtoV(r1, g1, b1) << 24;
+}
+
+int ZOL_YUY2ColortoDual16bitRGB(unsigned yuy2, unsigned *dualRGB565)
+{
+    int u = (int)((yuy2 >> 8) & 0xFF), v = (int)(yuy2 >> 24);
+    int r, g, b;
+    ZOL_YUVtoRGB((int)(yuy2 & 0xFF), u, v, &r, &g, &b);
+    unsigned first = Pack565(r, g, b);
+    ZOL_YUVtoRGB((int)((yuy2 >> 16) & 0xFF), u, v, &r, &g, &b);
+    *dualRGB565 = first | Pack565(r, g, b) << 16;
     return 0;
 }
-unsigned ZOL_RGBAtoYUVAColor(int, int, int, unsigned char) { return 0; }
-int ZOL_YUVAtoRGBAColor(unsigned, int *red, int *green, int *blue, int *alpha)
+
+unsigned ZOL_RGBAtoYUVAColor(int red, int green, int blue, unsigned char alpha)
 {
-    *red = *green = *blue = *alpha = 0;
+    return ZOL_RGBtoY(red, green, blue) | ZOL_RGBtoU(red, green, blue) << 8 | ZOL_RGBtoV(red, green, blue) << 16 |
+           (unsigned)alpha << 24;
+}
+
+int ZOL_YUVAtoRGBAColor(unsigned yuva, int *red, int *green, int *blue, int *alpha)
+{
+    ZOL_YUVtoRGB((int)(yuva & 0xFF), (int)((yuva >> 8) & 0xFF), (int)((yuva >> 16) & 0xFF), red, green, blue);
+    *alpha = (int)(yuva >> 24);
     return 0;
 }
-int ZOL_SetOSDPaletteUsingRGB(unsigned short, const unsigned *, unsigned short) { return 0; }
+
+int ZOL_SetOSDPaletteUsingRGB(unsigned short first, const unsigned *rgbaColours, unsigned short count)
+{
+    unsigned list[256];
+    unsigned n = count > 256 ? 256 : count;
+    for (unsigned i = 0; i < n; i++) {
+        unsigned c = rgbaColours[i];
+        int r = (int)((c >> 16) & 0xFF), g = (int)((c >> 8) & 0xFF), b = (int)(c & 0xFF);
+        list[i] = (c & 0xFF000000u) | ZOL_RGBtoV(r, g, b) << 16 | ZOL_RGBtoU(r, g, b) << 8 | ZOL_RGBtoY(r, g, b);
+    }
+    return ZOL_SetOSDPalette(first, list, (unsigned short)n);
+}
+
+// ---- Palettes and gamma ----------------------------------------------------------------
+// Entries past the end of a table are dropped rather than written beyond it.
+
+static void StoreEntries(unsigned *table, unsigned size, unsigned first, const unsigned *values, unsigned count)
+{
+    for (unsigned i = 0; i < count && first + i < size; i++)
+        table[first + i] = values[i];
+}
+
 int ZOL_SetPalette(unsigned short first, const unsigned *colours, unsigned short count)
 {
-    for (unsigned i = 0; i < count && first + i < 256; i++)
-        g_ulRGBColorTable[first + i] = colours[i];
+    StoreEntries(g_ulRGBColorTable, 256, first, colours, count);
     return 0;
 }
-int ZOL_SetOSDPalette(unsigned short, const unsigned *, unsigned short) { return 0; }
-int ZOL_SetSPUColor(unsigned short, unsigned) { return 0; }
-int ZOL_SetGamma(unsigned short, const unsigned *, unsigned short) { return 0; }
+
+int ZOL_SetOSDPalette(unsigned short first, const unsigned *colours, unsigned short count)
+{
+    StoreEntries(g_ulOSDPalette, 256, first, colours, count);
+    return 0;
+}
+
+int ZOL_SetSPUColor(unsigned short index, unsigned colour)
+{
+    if (index < 16)
+        g_ulSPUColorPalette[index] = colour;
+    return 0;
+}
+
+int ZOL_SetGamma(unsigned short first, const unsigned *values, unsigned short count)
+{
+    StoreEntries(g_ulGammaTable, 256, first, values, count);
+    return 0;
+}
+
 int ZOL_EnableGamma(int on)
 {
     g_bEnableGamma = on;
     return 0;
 }
-int ZOL_SetYUVBrightness(signed char) { return 0; }
-int ZOL_SetYUVContrast(unsigned char) { return 0; }
-int ZOL_SetYUVSaturationAndHUE(unsigned, unsigned char, unsigned char) { return 0; }
+
+// ---- Picture controls -------------------------------------------------------------------
+
+int ZOL_SetYUVBrightness(signed char brightness)
+{
+    g_scYUVBrightness = brightness;
+    return 0;
+}
+
+int ZOL_SetYUVContrast(unsigned char contrast)
+{
+    g_ucYUVContrast = contrast;
+    return 0;
+}
+
+int ZOL_SetYUVSaturationAndHUE(unsigned quadrant, unsigned char saturation, unsigned char hue)
+{
+    unsigned q = quadrant & 3;
+    int s = saturation;
+    int sn = g_scHUETable[hue];
+    int cs = g_scHUETable[(hue + 64) & 255];
+    g_sMLC_HUECb_A[q] = (signed char)((cs * s) >> 8);
+    g_sMLC_HUECb_B[q] = (signed char)((sn * s) >> 8);
+    g_sMLC_HUECr_A[q] = (signed char)((-sn * s) >> 8);
+    g_sMLC_HUECr_B[q] = (signed char)((cs * s) >> 8);
+    return 0;
+}

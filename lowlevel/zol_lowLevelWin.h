@@ -39,6 +39,39 @@ void ZOL_WinOutputSize(int *width, int *height);
 // Puts the coprocessor channel header into its start state.
 void ZOL_DualCoreResetChannel(void);
 
+// ---- Software display hardware: compositor, OSD/SPU decoders, blitter ----------------------
+// One byte per output pixel, 1 once some layer has put a pixel there this frame.
+extern unsigned char g_ucByteWriteOnPlane[720 * 576];
+// Every step of ZOL_LowLevelAPI_SoftRender except the presentation.
+int ZOL_LowLevelAPI_SoftRender_Compose(void);
+int ZOL_LowLevelAPI_SoftRender_YUV_Layer(int plane, int topPart);
+int ZOL_LowLevelAPI_SoftRender_OSD_Layer(void);
+int ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(unsigned header, int oddField);
+int ZOL_LowLevelAPI_SoftRender_SPU_Layer(void);
+// One field of one band: lines first, first + step, ... below end, decoded from
+// the field's stream at *stream; selections[x] = colours << 16 | contrasts.
+int ZOL_LowLevelAPI_SoftRender_SPU_Layer_SubProc(unsigned *stream, int first, int end, int step, int xStart,
+                                                 int xEnd, const unsigned *selections);
+int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void);
+int ZOL_LowLevelAPI_SoftRender_Cursor_Layer(void);
+// The blitter's raster operations f(S, D), bit by bit.
+unsigned BlitterOp_0(unsigned s, unsigned d);
+unsigned BlitterOp_1(unsigned s, unsigned d);
+unsigned BlitterOp_2(unsigned s, unsigned d);
+unsigned BlitterOp_3(unsigned s, unsigned d);
+unsigned BlitterOp_4(unsigned s, unsigned d);
+unsigned BlitterOp_5(unsigned s, unsigned d);
+unsigned BlitterOp_6(unsigned s, unsigned d);
+unsigned BlitterOp_7(unsigned s, unsigned d);
+unsigned BlitterOp_8(unsigned s, unsigned d);
+unsigned BlitterOp_9(unsigned s, unsigned d);
+unsigned BlitterOp_A(unsigned s, unsigned d);
+unsigned BlitterOp_B(unsigned s, unsigned d);
+unsigned BlitterOp_C(unsigned s, unsigned d);
+unsigned BlitterOp_D(unsigned s, unsigned d);
+unsigned BlitterOp_E(unsigned s, unsigned d);
+unsigned BlitterOp_F(unsigned s, unsigned d);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,32 +1,708 @@
-// Software layer compositor (first cut: 16-bit RGB layer, region 5 only).
+// Software layer compositor: rebuilds once per frame the picture the display
+// controller would show. YUV planes, OSD and SPU are stacked as Y, U, V bytes,
+// converted to RGB through the picture controls, then the RGB layer with its
+// five regions, the cursor and gamma go on top, and the frame is presented.
+//
+// The composition buffer is the first width x height x 3 bytes of the window
+// surface. Nothing here trusts the layer state: rectangles are clipped to the
+// output and every read of video memory is checked against its 8 MB.
 #include <string.h>
 
+#include "zol_lowLevelCommon.h"
 #include "zol_lowLevelWin.h"
+
+unsigned char g_ucByteWriteOnPlane[720 * 576];
+
+namespace {
+
+const long long kVideoSize = ZOL_VIDEO_MEM_SIZE;
+const int kMaxW = 720, kMaxH = 576;
+
+inline bool Inside(long long off, long long len) { return off >= 0 && off + len <= kVideoSize; }
+
+struct Frame {
+    unsigned char *out;
+    int w, h;
+    bool tv;
+};
+
+bool CurrentFrame(Frame *f)
+{
+    if (!g_Screen || !g_Screen->pixels || !g_GP2X_VIDEO_BASE_PTR)
+        return false;
+    ZOL_WinOutputSize(&f->w, &f->h);
+    f->out = (unsigned char *)g_Screen->pixels;
+    f->tv = g_ulDISPLAY_MODE > 4;
+    // The buffer must hold the packed frame; the window always does (660x380 or the TV size).
+    return (long long)g_Screen->pitch * g_Screen->h >= (long long)f->w * f->h * 3 && f->w <= kMaxW && f->h <= kMaxH;
+}
+
+// ---- Step 1: clear to black (Y 16, U 128, V 128), no pixel written ------------------------
+
+void ClearFrame(const Frame &f)
+{
+    const size_t row = (size_t)f.w * 3;
+    unsigned char *first = f.out;
+    for (int x = 0; x < f.w; x++) {
+        first[x * 3] = 16;
+        first[x * 3 + 1] = 128;
+        first[x * 3 + 2] = 128;
+    }
+    for (int y = 1; y < f.h; y++)
+        memcpy(f.out + y * row, first, row);
+    memset(g_ucByteWriteOnPlane, 0, (size_t)f.w * f.h);
+}
+
+// ---- RGB layer: region plan of a row -----------------------------------------------------
+
+struct Segment {
+    int x0, x1; // columns [x0, x1)
+    int draw;
+    unsigned mode, alpha;
+};
+
+bool RegionActive(const ZOL_RGBRegion &r, int d, bool tv)
+{
+    if (!r.enable)
+        return false;
+    return tv ? (2 * (int)r.y1 <= d && d <= 2 * (int)r.y2) : ((int)r.y1 <= d && d <= (int)r.y2);
+}
+
+// Cuts output row d into runs of columns that share one decision: region 5
+// first, then regions 4, 3, 2, 1, the last that contains a column deciding.
+int PlanRow(int d, int w, bool tv, Segment *seg)
+{
+    const ZOL_RGBRegion *R = g_RGBLayerRegion;
+    int cuts[10], n = 0;
+    cuts[n++] = 0;
+    bool active[4];
+    for (int k = 0; k < 4; k++) {
+        active[k] = RegionActive(R[k], d, tv);
+        if (!active[k])
+            continue;
+        int a = R[k].x1, b = (int)R[k].x2 + 1;
+        if (a > 0 && a < w)
+            cuts[n++] = a;
+        if (b > 0 && b < w)
+            cuts[n++] = b;
+    }
+    cuts[n++] = w;
+    // Sort the few cut points (insertion sort) and drop duplicates.
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; j--) {
+            int t = cuts[j];
+            cuts[j] = cuts[j - 1];
+            cuts[j - 1] = t;
+        }
+    const ZOL_RGBRegion &r5 = R[4];
+    int ns = 0;
+    for (int i = 0; i + 1 < n; i++) {
+        int x0 = cuts[i], x1 = cuts[i + 1];
+        if (x0 >= x1)
+            continue;
+        int draw = r5.enable && r5.show;
+        unsigned mode = r5.mode, alpha = r5.mode ? (r5.alpha & 15u) : 15u;
+        for (int k = 3; k >= 0; k--) {
+            if (!active[k] || x0 < (int)R[k].x1 || x0 > (int)R[k].x2)
+                continue;
+            draw = R[k].show != 0;
+            if (draw && R[k].mode) {
+                mode = R[k].mode;
+                alpha = R[k].alpha & 15u;
+            }
+        }
+        Segment &s = seg[ns];
+        if (ns > 0 && seg[ns - 1].draw == draw && seg[ns - 1].mode == mode && seg[ns - 1].alpha == alpha) {
+            seg[ns - 1].x1 = x1;
+            continue;
+        }
+        s.x0 = x0;
+        s.x1 = x1;
+        s.draw = draw;
+        s.mode = mode;
+        s.alpha = alpha;
+        ns++;
+    }
+    return ns;
+}
+
+// A segment whose every pixel replaces what lies below, whatever it is.
+inline bool Opaque(const Segment &s) { return s.draw && s.alpha == 15 && s.mode != 1; }
+
+// ---- RGB layer: source pixels ---------------------------------------------------------------
+
+struct RGBSource {
+    int depth;             // 4, 8, 16 or 24; 0 = nothing to draw
+    long long start;       // video offset of pixel 0
+    long long maxIndex;    // last pixel index inside video memory, -1 when none
+    int sizeX, sizeY;
+    unsigned pal[256];     // palette as blue | green << 8 | red << 16
+    int colX[kMaxW];       // source column of each output column
+};
+
+RGBSource s_src;
+
+bool PrepareSource(const Frame &f)
+{
+    RGBSource &S = s_src;
+    S.depth = g_nColorBitDepth;
+    if (S.depth != 4 && S.depth != 8 && S.depth != 16 && S.depth != 24)
+        S.depth = 0;
+    S.sizeX = g_nScreenSizeX;
+    S.sizeY = g_nScreenSizeY;
+    if (S.sizeX <= 0 || S.sizeY <= 0)
+        S.depth = 0;
+    if (!S.depth)
+        return false;
+    S.start = g_ulRGBVideoMemOffset & ~3u;
+    long long room = kVideoSize - S.start; // bytes from the start to the end of video memory
+    switch (S.depth) {
+    case 4:
+        S.maxIndex = room * 2 - 1;
+        break;
+    case 8:
+        S.maxIndex = room - 1;
+        break;
+    case 16:
+        S.maxIndex = room / 2 - 1;
+        break;
+    default:
+        S.maxIndex = room / 3 - 1;
+        break;
+    }
+    for (int j = 0; j < f.w; j++)
+        S.colX[j] = (int)((long long)j * S.sizeX / f.w);
+    if (S.depth <= 8)
+        for (int i = 0; i < 256; i++)
+            S.pal[i] = g_ulRGBColorTable[i] & 0xFFFFFF;
+    return true;
+}
+
+inline int SourceRow(int d, int h) { return (int)((long long)d * s_src.sizeY / h); }
+
+inline unsigned From565(unsigned p) { return (p & 0x1F) << 3 | ((p >> 5) & 0x3F) << 10 | ((p >> 11) & 0x1F) << 19; }
+
+// Colours (blue | green << 8 | red << 16) of the output columns of a row;
+// returns how many leading columns have their source inside video memory.
+int FetchRow(int sy, int w, unsigned *c)
+{
+    const RGBSource &S = s_src;
+    const unsigned char *mem = g_GP2X_VIDEO_BASE_PTR;
+    long long first = (long long)sy * S.sizeX;
+    int n = w;
+    if (first + S.colX[w - 1] > S.maxIndex) {
+        n = 0;
+        while (n < w && first + S.colX[n] <= S.maxIndex)
+            n++;
+    }
+    switch (S.depth) {
+    case 16: {
+        const unsigned char *row = mem + S.start + first * 2;
+        for (int j = 0; j < n; j++) {
+            const unsigned char *p = row + S.colX[j] * 2;
+            c[j] = From565(p[0] | (unsigned)p[1] << 8);
+        }
+        break;
+    }
+    case 8: {
+        const unsigned char *row = mem + S.start + first;
+        for (int j = 0; j < n; j++)
+            c[j] = S.pal[row[S.colX[j]]];
+        break;
+    }
+    case 4:
+        for (int j = 0; j < n; j++) {
+            long long idx = first + S.colX[j];
+            unsigned byte = mem[S.start + (idx >> 1)];
+            c[j] = S.pal[(idx & 1) ? byte >> 4 : byte & 15];
+        }
+        break;
+    default: {
+        const unsigned char *row = mem + S.start + first * 3;
+        for (int j = 0; j < n; j++) {
+            const unsigned char *p = row + S.colX[j] * 3;
+            c[j] = p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16;
+        }
+        break;
+    }
+    }
+    return n;
+}
+
+// Packs n colours into 3-byte pixels, four pixels per three 32-bit words.
+void PackRow(unsigned char *o, const unsigned *c, int n)
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4, o += 12) {
+        unsigned w0 = c[j] | c[j + 1] << 24;
+        unsigned w1 = c[j + 1] >> 8 | c[j + 2] << 16;
+        unsigned w2 = c[j + 2] >> 16 | c[j + 3] << 8;
+        memcpy(o, &w0, 4);
+        memcpy(o + 4, &w1, 4);
+        memcpy(o + 8, &w2, 4);
+    }
+    for (; j < n; j++, o += 3) {
+        o[0] = (unsigned char)c[j];
+        o[1] = (unsigned char)(c[j] >> 8);
+        o[2] = (unsigned char)(c[j] >> 16);
+    }
+}
+
+// The common case: a 16-bit row shown opaquely 1:1 or doubled horizontally,
+// converted straight from video memory to output bytes.
+bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
+{
+    const RGBSource &S = s_src;
+    if (S.depth != 16)
+        return false;
+    long long first = (long long)sy * S.sizeX;
+    const unsigned char *row = g_GP2X_VIDEO_BASE_PTR + S.start + first * 2;
+    if (S.sizeX == f.w) {
+        if (first + f.w - 1 > S.maxIndex)
+            return false;
+        int j = 0;
+        for (; j + 4 <= f.w; j += 4, o += 12) {
+            unsigned short p[4];
+            memcpy(p, row + j * 2, 8);
+            unsigned c0 = From565(p[0]), c1 = From565(p[1]), c2 = From565(p[2]), c3 = From565(p[3]);
+            unsigned w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
+            memcpy(o, &w0, 4);
+            memcpy(o + 4, &w1, 4);
+            memcpy(o + 8, &w2, 4);
+        }
+        for (; j < f.w; j++, o += 3) {
+            unsigned c = From565(row[j * 2] | (unsigned)row[j * 2 + 1] << 8);
+            o[0] = (unsigned char)c;
+            o[1] = (unsigned char)(c >> 8);
+            o[2] = (unsigned char)(c >> 16);
+        }
+        return true;
+    }
+    if (S.sizeX * 2 == f.w) {
+        if (first + S.sizeX - 1 > S.maxIndex)
+            return false;
+        int j = 0;
+        for (; j + 2 <= S.sizeX; j += 2, o += 12) {
+            unsigned short p[2];
+            memcpy(p, row + j * 2, 4);
+            unsigned c0 = From565(p[0]), c1 = From565(p[1]);
+            unsigned w0 = c0 | c0 << 24, w1 = c0 >> 8 | c1 << 16, w2 = c1 >> 16 | c1 << 8;
+            memcpy(o, &w0, 4);
+            memcpy(o + 4, &w1, 4);
+            memcpy(o + 8, &w2, 4);
+        }
+        for (; j < S.sizeX; j++, o += 6) {
+            unsigned c = From565(row[j * 2] | (unsigned)row[j * 2 + 1] << 8);
+            o[0] = o[3] = (unsigned char)c;
+            o[1] = o[4] = (unsigned char)(c >> 8);
+            o[2] = o[5] = (unsigned char)(c >> 16);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Row halved for the scanline pattern: every byte shifted right by one.
+void HalveRow(unsigned char *dst, const unsigned char *src, int bytes)
+{
+    int i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        unsigned long long v;
+        memcpy(&v, src + i, 8);
+        v = (v >> 1) & 0x7F7F7F7F7F7F7F7Full;
+        memcpy(dst + i, &v, 8);
+    }
+    for (; i < bytes; i++)
+        dst[i] = (unsigned char)(src[i] >> 1);
+}
+
+// Rows the RGB layer will overwrite entirely, whatever lies below them.
+struct CoverPlan {
+    bool interlaced;
+    bool row[kMaxH];
+    bool all;
+};
+
+CoverPlan s_cover;
+
+void PlanCover(const Frame &f, bool haveSource)
+{
+    CoverPlan &P = s_cover;
+    P.interlaced = !f.tv || g_bTVInterlace;
+    P.all = haveSource;
+    Segment seg[9];
+    const int step = P.interlaced ? 1 : 2;
+    for (int d = 0; d < f.h; d += step) {
+        bool cover = haveSource;
+        if (cover) {
+            int ns = PlanRow(d, f.w, f.tv, seg);
+            for (int i = 0; i < ns && cover; i++)
+                cover = Opaque(seg[i]);
+            if (cover) {
+                long long first = (long long)SourceRow(d, f.h) * s_src.sizeX;
+                cover = first + s_src.colX[f.w - 1] <= s_src.maxIndex;
+            }
+        }
+        P.row[d] = cover;
+        if (step == 2 && d + 1 < f.h)
+            P.row[d + 1] = cover;
+        P.all = P.all && cover;
+    }
+}
+
+// ---- Step 4: YUV to RGB through the picture controls -----------------------------------------
+
+struct PictureControls {
+    unsigned char yMap[256];
+    int cbA[4], cbB[4], crA[4], crB[4];
+};
+
+void ConvertRows(const Frame &f)
+{
+    PictureControls pc;
+    int bright = g_scYUVBrightness, contrast = g_ucYUVContrast + 8;
+    for (int y = 0; y < 256; y++)
+        pc.yMap[y] = (unsigned char)ZOL_ClampByte((y + bright - 128) * contrast / 8 + 128);
+    for (int q = 0; q < 4; q++) {
+        pc.cbA[q] = g_sMLC_HUECb_A[q];
+        pc.cbB[q] = g_sMLC_HUECb_B[q];
+        pc.crA[q] = g_sMLC_HUECr_A[q];
+        pc.crB[q] = g_sMLC_HUECr_B[q];
+    }
+    int lastU = -1, lastV = -1, u2 = 0, v2 = 0;
+    for (int y = 0; y < f.h; y++) {
+        if (s_cover.row[y])
+            continue;
+        unsigned char *o = f.out + (size_t)y * f.w * 3;
+        for (int x = 0; x < f.w; x++, o += 3) {
+            int u = o[1], v = o[2];
+            if (u != lastU || v != lastV) {
+                int cb = u - 128, cr = v - 128;
+                int q = cb >= 0 ? (cr >= 0 ? 0 : 3) : (cr >= 0 ? 1 : 2);
+                u2 = ZOL_ClampByte((pc.cbA[q] * cb + pc.cbB[q] * cr) / 64 + 128);
+                v2 = ZOL_ClampByte((pc.crA[q] * cb + pc.crB[q] * cr) / 64 + 128);
+                lastU = u;
+                lastV = v;
+            }
+            int r, g, b;
+            ZOL_YUVtoRGB(pc.yMap[o[0]], u2, v2, &r, &g, &b);
+            o[0] = (unsigned char)b;
+            o[1] = (unsigned char)g;
+            o[2] = (unsigned char)r;
+        }
+    }
+}
+
+// ---- Step 5 helpers: one RGB pixel onto the frame ----------------------------------------------
+
+// Returns true when the pixel was written (for the scanline copy below it).
+inline bool PutRGB(unsigned char *o, unsigned char *flag, unsigned c, unsigned mode, unsigned alpha, unsigned key)
+{
+    if (!*flag) {
+        o[0] = (unsigned char)c;
+        o[1] = (unsigned char)(c >> 8);
+        o[2] = (unsigned char)(c >> 16);
+        *flag = 1;
+        return true;
+    }
+    unsigned a = (mode == 1 && c == key) ? 0 : alpha;
+    if (a == 0)
+        return false;
+    if (a == 15) {
+        o[0] = (unsigned char)c;
+        o[1] = (unsigned char)(c >> 8);
+        o[2] = (unsigned char)(c >> 16);
+        return true;
+    }
+    unsigned na = 15 - a;
+    o[0] = (unsigned char)((a * (c & 0xFF) + na * o[0]) / 15);
+    o[1] = (unsigned char)((a * ((c >> 8) & 0xFF) + na * o[1]) / 15);
+    o[2] = (unsigned char)((a * ((c >> 16) & 0xFF) + na * o[2]) / 15);
+    return true;
+}
+
+} // namespace
+
+// ---- Step 2: one part of a YUV plane ----------------------------------------------------------
+
+int ZOL_LowLevelAPI_SoftRender_YUV_Layer(int plane, int topPart)
+{
+    Frame f;
+    if (!CurrentFrame(&f))
+        return 0;
+    const ZOL_YUVPlaneState &P = g_YUVPlane[plane ? 0 : 1];
+    if (!P.enable)
+        return 0;
+    const ZOL_YUVScalerState &sc = g_YUVScaler[(plane ? 0 : 2) + (topPart ? 0 : 1)];
+    const ZOL_YUVPart &part = topPart ? P.top : P.bottom;
+    unsigned short r0 = topPart ? P.y1 : P.split, r1 = topPart ? P.split : P.y2;
+    if (f.tv) {
+        r0 = (unsigned short)(r0 * 2);
+        r1 = (unsigned short)(r1 * 2);
+    }
+    const int xEnd = (int)P.x2 < f.w - 1 ? (int)P.x2 : f.w - 1;
+    const int rEnd = (int)r1 < f.h ? (int)r1 : f.h;
+    const long long stride = (long long)P.srcWidth * 2;
+    const unsigned char *mem = g_GP2X_VIDEO_BASE_PTR;
+    const bool mirror = part.mirror != 0;
+    if ((int)P.x1 > xEnd)
+        return 0;
+    for (int r = r0; r < rEnd; r++) {
+        long long s = ((long long)(r - r0) * sc.vstep) >> 10;
+        if (f.tv)
+            s = (s & ~1LL) + (r & 1);
+        long long line = (long long)part.address + (part.flip ? -s * stride : s * stride);
+        unsigned char *o = f.out + ((size_t)r * f.w + P.x1) * 3;
+        unsigned char *flag = g_ucByteWriteOnPlane + (size_t)r * f.w + P.x1;
+        long long acc = 0;
+        for (int x = P.x1; x <= xEnd; x++, o += 3, flag++, acc += sc.hstep) {
+            long long p = acc >> 10;
+            long long pair = line + (mirror ? -(p >> 1) * 4 : (p >> 1) * 4);
+            int phase = mirror ? 2 - (int)(p & 1) * 2 : (int)(p & 1) * 2;
+            if (!Inside(pair, 4))
+                continue;
+            o[0] = mem[pair + phase];
+            o[1] = mem[pair + 1];
+            o[2] = mem[pair + 3];
+            *flag = 1;
+        }
+    }
+    return 0;
+}
+
+// ---- Step 5: the RGB layer -----------------------------------------------------------------------
+
+int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
+{
+    Frame f;
+    if (!CurrentFrame(&f))
+        return 0;
+    bool haveSource = PrepareSource(f);
+    PlanCover(f, haveSource);
+    if (!haveSource)
+        return 0;
+    const CoverPlan &P = s_cover;
+    const size_t rowBytes = (size_t)f.w * 3;
+    unsigned key = g_ulRegionColorKey;
+    if (s_src.depth == 16)
+        key &= 0xF8FCF8;
+    // The key is given as blue << 16 | green << 8 | red; colours here are the other way round.
+    // A key wider than 24 bits matches no colour.
+    key = key > 0xFFFFFF ? 0xFFFFFFFFu : ((key >> 16 & 0xFF) | (key & 0xFF00) | (key & 0xFF) << 16);
+
+    static unsigned s_row[kMaxW];
+    int fetchedRow = -1, fetchedCount = 0;
+    int lastCoveredD = -2, lastCoveredSy = -1;
+    Segment seg[9];
+    static bool s_wrote[kMaxW];
+    const int step = P.interlaced ? 1 : 2;
+    for (int d = 0; d < f.h; d += step) {
+        unsigned char *o = f.out + d * rowBytes;
+        unsigned char *flags = g_ucByteWriteOnPlane + (size_t)d * f.w;
+        const int sy = SourceRow(d, f.h);
+        const bool nextRow = !P.interlaced && d + 1 < f.h;
+        if (P.row[d]) {
+            // Every pixel replaced: copy the row above when it shows the same source row.
+            if (lastCoveredD == d - step && lastCoveredSy == sy && step == 1) {
+                memcpy(o, o - rowBytes, rowBytes);
+            } else if (!WriteRow16Direct(sy, f, o)) {
+                if (fetchedRow != sy) {
+                    fetchedCount = FetchRow(sy, f.w, s_row);
+                    fetchedRow = sy;
+                }
+                PackRow(o, s_row, fetchedCount);
+            }
+            memset(flags, 1, (size_t)f.w);
+            if (nextRow) {
+                HalveRow(o + rowBytes, o, (int)rowBytes);
+                memset(flags + f.w, 1, (size_t)f.w);
+            }
+            lastCoveredD = d;
+            lastCoveredSy = sy;
+            continue;
+        }
+        int ns = PlanRow(d, f.w, f.tv, seg);
+        bool anyDraw = false;
+        for (int i = 0; i < ns; i++)
+            anyDraw = anyDraw || seg[i].draw;
+        if (!anyDraw)
+            continue;
+        if (fetchedRow != sy) {
+            fetchedCount = FetchRow(sy, f.w, s_row);
+            fetchedRow = sy;
+        }
+        if (nextRow)
+            memset(s_wrote, 0, (size_t)f.w);
+        for (int i = 0; i < ns; i++) {
+            const Segment &s = seg[i];
+            if (!s.draw)
+                continue;
+            int end = s.x1 < fetchedCount ? s.x1 : fetchedCount;
+            for (int j = s.x0; j < end; j++) {
+                bool wrote = PutRGB(o + j * 3, flags + j, s_row[j], s.mode, s.alpha, key);
+                if (nextRow)
+                    s_wrote[j] = wrote;
+            }
+        }
+        if (nextRow) {
+            unsigned char *n = o + rowBytes;
+            unsigned char *nflags = flags + f.w;
+            for (int j = 0; j < f.w; j++)
+                if (s_wrote[j]) {
+                    n[j * 3] = (unsigned char)(o[j * 3] >> 1);
+                    n[j * 3 + 1] = (unsigned char)(o[j * 3 + 1] >> 1);
+                    n[j * 3 + 2] = (unsigned char)(o[j * 3 + 2] >> 1);
+                    nflags[j] = 1;
+                }
+        }
+    }
+    return 0;
+}
+
+// ---- Step 6: the cursor ---------------------------------------------------------------------------
+
+int ZOL_LowLevelAPI_SoftRender_Cursor_Layer(void)
+{
+    Frame f;
+    if (!CurrentFrame(&f) || !g_cursorLayer.enable)
+        return 0;
+    const ZOL_CursorState &C = g_cursorLayer;
+    const int s = C.size ? 64 : 32;
+    const int x = C.x, y = C.y;
+    int cols, rows;   // image columns and output rows drawn
+    int firstRow;     // output row of image row 0
+    if (!f.tv) {
+        cols = s < 320 - x ? s : 320 - x;
+        rows = s < 240 - y ? s : 240 - y;
+        firstRow = y;
+    } else {
+        cols = s < 720 - x ? s : 720 - x;
+        rows = 2 * s < f.h - 2 * y ? 2 * s : f.h - 2 * y;
+        firstRow = 2 * y;
+    }
+    if (cols > f.w - x)
+        cols = f.w - x;
+    if (cols <= 0 || rows <= 0)
+        return 0;
+    const long long rowBytes = s / 4, fieldBytes = (long long)s * s / 4;
+    const long long image = C.offset & ~3u;
+    const unsigned char *mem = g_GP2X_VIDEO_BASE_PTR;
+    // Blend factors per colour: a = opacity nibble scaled to 0..240.
+    unsigned col[2][4];
+    const unsigned colours[2] = {C.colour2, C.colour1}; // pixel 0 = colour 2, pixel 1 = colour 1
+    for (int k = 0; k < 2; k++) {
+        unsigned a = (colours[k] >> 24) & 0xF0;
+        col[k][0] = a;
+        col[k][1] = ((colours[k] >> 16) & 0xFF) * a; // byte 0
+        col[k][2] = ((colours[k] >> 8) & 0xFF) * a;  // byte 1
+        col[k][3] = (colours[k] & 0xFF) * a;         // byte 2
+    }
+    for (int k = 0; k < rows; k++) {
+        int outRow = firstRow + k;
+        long long src = f.tv ? image + (k & 1) * fieldBytes + (k >> 1) * rowBytes : image + k * rowBytes;
+        unsigned char *o = f.out + ((size_t)outRow * f.w + x) * 3;
+        unsigned char *flag = g_ucByteWriteOnPlane + (size_t)outRow * f.w + x;
+        for (int i = 0; i < cols; i++, o += 3) {
+            flag[i] = 1;
+            long long byte = src + (i >> 2);
+            if (!Inside(byte, 1))
+                continue;
+            unsigned v = (mem[byte] >> ((i & 3) * 2)) & 3;
+            if (v == 2)
+                continue;
+            if (v == 3) {
+                o[0] = (unsigned char)~o[0];
+                o[1] = (unsigned char)~o[1];
+                o[2] = (unsigned char)~o[2];
+                continue;
+            }
+            const unsigned *c = col[v];
+            unsigned na = 240 - c[0];
+            o[0] = (unsigned char)((o[0] * na + c[1]) / 240);
+            o[1] = (unsigned char)((o[1] * na + c[2]) / 240);
+            o[2] = (unsigned char)((o[2] * na + c[3]) / 240);
+        }
+    }
+    return 0;
+}
+
+// ---- The whole composition ------------------------------------------------------------------------
+
+namespace {
+
+void ApplyGamma(const Frame &f)
+{
+    unsigned char gb[256], gg[256], gr[256];
+    for (int i = 0; i < 256; i++) {
+        gb[i] = (unsigned char)(g_ulGammaTable[i] >> 16);
+        gg[i] = (unsigned char)(g_ulGammaTable[i] >> 8);
+        gr[i] = (unsigned char)g_ulGammaTable[i];
+    }
+    const int n = f.w * f.h;
+    unsigned char *o = f.out;
+    for (int i = 0; i < n; i++, o += 3) {
+        if (!g_ucByteWriteOnPlane[i])
+            continue;
+        o[0] = gb[o[0]];
+        o[1] = gg[o[1]];
+        o[2] = gr[o[2]];
+    }
+}
+
+void DrawOSDAndSPU()
+{
+    if (g_bSPUonTopOfOSDLayer) {
+        if (g_bOSDLayerEnable)
+            ZOL_LowLevelAPI_SoftRender_OSD_Layer();
+        if (g_bSPULayerEnable)
+            ZOL_LowLevelAPI_SoftRender_SPU_Layer();
+    } else {
+        if (g_bSPULayerEnable)
+            ZOL_LowLevelAPI_SoftRender_SPU_Layer();
+        if (g_bOSDLayerEnable)
+            ZOL_LowLevelAPI_SoftRender_OSD_Layer();
+    }
+}
+
+} // namespace
+
+int ZOL_LowLevelAPI_SoftRender_Compose(void)
+{
+    Frame f;
+    if (!CurrentFrame(&f))
+        return 0;
+    bool haveSource = PrepareSource(f);
+    PlanCover(f, haveSource);
+    if (!s_cover.all) {
+        // Some of the lower layers can show: clear, stack them, convert.
+        ClearFrame(f);
+        if (g_bYUVFirstPlanePriority) {
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(0, 1);
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(0, 0);
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(1, 1);
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(1, 0);
+        } else {
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(1, 1);
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(1, 0);
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(0, 1);
+            ZOL_LowLevelAPI_SoftRender_YUV_Layer(0, 0);
+        }
+        DrawOSDAndSPU();
+        ConvertRows(f);
+    }
+    // Otherwise the RGB layer replaces every pixel and sets every flag, so
+    // nothing below it could reach the output.
+    ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize();
+    ZOL_LowLevelAPI_SoftRender_Cursor_Layer();
+    if (g_bEnableGamma)
+        ApplyGamma(f);
+    return 0;
+}
 
 int ZOL_LowLevelAPI_SoftRender(void)
 {
     if (!g_Screen || !g_GP2X_VIDEO_BASE_PTR)
         return 0;
-    int w, h;
-    ZOL_WinOutputSize(&w, &h);
-    unsigned char *out = (unsigned char *)g_Screen->pixels;
-    memset(out, 0, (size_t)w * h * 3);
-    if (g_nColorBitDepth == 16) {
-        int sw = g_nScreenSizeX < w ? g_nScreenSizeX : w;
-        int sh = g_nScreenSizeY < h ? g_nScreenSizeY : h;
-        for (int y = 0; y < sh; y++) {
-            unsigned off = g_ulRGBVideoMemOffset + (unsigned)(y * g_nScreenSizeX * 2);
-            if (off + (unsigned)sw * 2 > ZOL_VIDEO_MEM_SIZE)
-                break;
-            const unsigned short *src = (const unsigned short *)(g_GP2X_VIDEO_BASE_PTR + off);
-            unsigned char *d = out + y * w * 3;
-            for (int x = 0; x < sw; x++, d += 3) {
-                unsigned p = src[x];
-                d[0] = (unsigned char)((p & 31) << 3);
-                d[1] = (unsigned char)(((p >> 5) & 63) << 2);
-                d[2] = (unsigned char)((p >> 11) << 3);
-            }
-        }
-    }
+    ZOL_LowLevelAPI_SoftRender_Compose();
     return ZOL_LowLevelAPI_Present();
 }

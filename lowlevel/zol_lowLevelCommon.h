@@ -1,0 +1,34 @@
+// Internals of the colour conversions shared by both backends: the hue table
+// and the integer YUV/RGB formulas, inline so that the compositor's per-pixel
+// loops use exactly the same arithmetic as the public conversion functions.
+#ifndef ZOL_LOWLEVELCOMMON_H
+#define ZOL_LOWLEVELCOMMON_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Entry k = 127 * sin(2 pi k / 256), truncated toward zero.
+extern const signed char g_scHUETable[256];
+
+#ifdef __cplusplus
+}
+#endif
+
+// Studio-range BT.601, integer. Inputs 0..255, results taken modulo 256.
+static inline unsigned ZOL_RGBtoY(int r, int g, int b) { return (unsigned)((66 * r + 129 * g + 25 * b + 4224) >> 8) & 0xFF; }
+static inline unsigned ZOL_RGBtoU(int r, int g, int b) { return (unsigned)((-38 * r - 74 * g + 112 * b + 32896) >> 8) & 0xFF; }
+static inline unsigned ZOL_RGBtoV(int r, int g, int b) { return (unsigned)((112 * r - 94 * g - 18 * b + 32896) >> 8) & 0xFF; }
+
+static inline int ZOL_ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// YUV to RGB: each sum divided by 256 truncating toward zero, then clamped.
+static inline void ZOL_YUVtoRGB(int y, int u, int v, int *r, int *g, int *b)
+{
+    int c = 298 * (y - 16), d = u - 128, e = v - 128;
+    *r = ZOL_ClampByte((c + 409 * e) / 256);
+    *g = ZOL_ClampByte((c - 100 * d - 208 * e) / 256);
+    *b = ZOL_ClampByte((c + 517 * d) / 256);
+}
+
+#endif
