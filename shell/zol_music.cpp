@@ -2,12 +2,14 @@
 // player set-up, extraction to disk and the menu's volume and pause hooks.
 #include "zol_music.h"
 
+#include <dlfcn.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "zol_tinymenu_vol.h"
 
-// Until the module is generated into the program, the player finds no data
+// Until the soundtrack is generated into the program the player finds no data
 // and the demo plays silently.
 extern "C" const unsigned char g_MUSIC_MAIN[] __attribute__((weak));
 extern "C" const unsigned g_MUSIC_MAIN_SIZE __attribute__((weak));
@@ -17,7 +19,7 @@ int g_nMainMusicLength = 0;
 int g_nMainMusicPtr = 0;
 MREADER g_MainMusic;
 
-static BOOL MIKMOD_MEM_SEEK(MREADER *reader, long offset, int whence)
+BOOL MIKMOD_MEM_SEEK(MREADER *reader, long offset, int whence)
 {
     if (reader != &g_MainMusic)
         return 1;
@@ -36,29 +38,37 @@ static BOOL MIKMOD_MEM_SEEK(MREADER *reader, long offset, int whence)
     return 0;
 }
 
-static long MIKMOD_MEM_TELL(MREADER *reader) { return reader == &g_MainMusic ? g_nMainMusicPtr : 0; }
+long MIKMOD_MEM_TELL(MREADER *reader) { return reader == &g_MainMusic ? g_nMainMusicPtr : 0; }
 
-static BOOL MIKMOD_MEM_READ(MREADER *reader, void *destination, size_t count)
+BOOL MIKMOD_MEM_READ(MREADER *reader, void *destination, size_t count)
 {
     if (reader != &g_MainMusic)
         return 0;
     size_t left = (size_t)(g_nMainMusicLength - g_nMainMusicPtr);
     size_t n = count < left ? count : left;
-    memcpy(destination, g_pMainMusic + g_nMainMusicPtr, n);
-    g_nMainMusicPtr += (int)n;
+    if (n) {
+        memcpy(destination, g_pMainMusic + g_nMainMusicPtr, n);
+        g_nMainMusicPtr += (int)n;
+    }
     return (BOOL)n;
 }
 
-static int MIKMOD_MEM_GET(MREADER *reader)
+// Single bytes never move the position past the last byte, so they never
+// reach the end of the data by themselves. Once a read or seek has reached the
+// end there is no byte left to give: the answer is EOF and the position stays.
+int MIKMOD_MEM_GET(MREADER *reader)
 {
-    if (reader != &g_MainMusic || g_nMainMusicLength <= 0)
+    if (reader != &g_MainMusic)
         return 0;
-    int c = g_pMainMusic[g_nMainMusicPtr < g_nMainMusicLength ? g_nMainMusicPtr : g_nMainMusicLength - 1];
-    g_nMainMusicPtr = g_nMainMusicPtr + 1 < g_nMainMusicLength - 1 ? g_nMainMusicPtr + 1 : g_nMainMusicLength - 1;
+    if (g_nMainMusicPtr >= g_nMainMusicLength)
+        return EOF;
+    int c = g_pMainMusic[g_nMainMusicPtr];
+    if (g_nMainMusicPtr + 1 < g_nMainMusicLength)
+        g_nMainMusicPtr++;
     return c;
 }
 
-static BOOL MIKMOD_MEM_EOF(MREADER *reader)
+BOOL MIKMOD_MEM_EOF(MREADER *reader)
 {
     if (reader != &g_MainMusic)
         return 1;
@@ -97,14 +107,94 @@ int IncMikMod_ExtractMainMusic(void)
     return 0;
 }
 
+// libmikmod's ALSA driver aborts the process (through libasound's assertion
+// on a null handle) when ALSA has no default output it can open, so ALSA is
+// only tried after the same device has been seen to open.
+typedef void (*AlsaErrorHandler)(const char *, int, const char *, int, const char *, ...);
+static void AlsaQuiet(const char *, int, const char *, int, const char *, ...) {}
+
+static int AlsaDefaultOpens(void)
+{
+    void *lib = dlopen("libasound.so.2", RTLD_NOW);
+    if (!lib)
+        return 0;
+    typedef int (*OpenFn)(void **, const char *, int, int);
+    typedef int (*CloseFn)(void *);
+    typedef int (*SetHandlerFn)(AlsaErrorHandler);
+    OpenFn open = (OpenFn)dlsym(lib, "snd_pcm_open");
+    CloseFn close = (CloseFn)dlsym(lib, "snd_pcm_close");
+    SetHandlerFn setHandler = (SetHandlerFn)dlsym(lib, "snd_lib_error_set_handler");
+    int ok = 0;
+    if (open && close) {
+        if (setHandler)
+            setHandler(AlsaQuiet);
+        void *pcm = 0;
+        const int playback = 0, nonBlocking = 1;
+        if (open(&pcm, "default", playback, nonBlocking) == 0 && pcm) {
+            close(pcm);
+            ok = 1;
+        }
+        if (setHandler)
+            setHandler(0);
+    }
+    dlclose(lib);
+    return ok;
+}
+
+static int DriverNumber(MDRIVER *driver)
+{
+    for (int n = 1;; n++) {
+        MDRIVER *d = MikMod_DriverByOrdinal(n);
+        if (!d)
+            return 0;
+        if (d == driver)
+            return n;
+    }
+}
+
 int IncMikMod_InitPlayer(void)
 {
     IncMikMod_PrepareMainMusicMREADER();
+    MikMod_RegisterDriver(&drv_pulseaudio);
+    MikMod_RegisterDriver(&drv_alsa);
+    MikMod_RegisterDriver(&drv_sdl);
     MikMod_RegisterDriver(&drv_nos);
     md_mixfreq = 44100;
     MikMod_RegisterLoader(&load_it);
-    md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
-    return MikMod_Init("") ? 1 : 0;
+    const UWORD mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
+
+    const char *forced = getenv("ORVALITH_SOUND_DEVICE");
+    if (forced && *forced) {
+        md_mode = mode;
+        md_device = (UWORD)atoi(forced);
+        if (md_device == DriverNumber(&drv_alsa) && !AlsaDefaultOpens()) {
+            MikMod_errno = MMERR_OPENING_AUDIO;
+            return 1;
+        }
+        return MikMod_Init("") ? 1 : 0;
+    }
+    // libmikmod's own detection stops at the first driver that says it is
+    // present, even when that one then fails to start: try them one by one,
+    // the silent driver last, so that a machine without sound output still
+    // shows the demo. SDL comes first: it mixes on SDL's audio thread (which
+    // itself reaches PulseAudio, PipeWire or ALSA), whereas the PulseAudio and
+    // ALSA drivers mix inside MikMod_Update and block until the device takes
+    // the data, which would hold the frame loop to the pace of the sound.
+    MDRIVER *const preference[] = {&drv_sdl, &drv_pulseaudio, &drv_alsa, &drv_nos};
+    int result = 1;
+    for (MDRIVER *d : preference) {
+        if (d == &drv_alsa && !AlsaDefaultOpens())
+            continue;
+        const int n = DriverNumber(d);
+        if (!n)
+            continue;
+        md_mode = mode;
+        md_device = (UWORD)n;
+        result = MikMod_Init("") ? 1 : 0;
+        if (result == 0)
+            break;
+    }
+    return result;
 }
 
 void TinyMenu_VolumeUpdate(void) { Player_SetVolume((SWORD)ZOL_TMV_Vol_GetVolume()); }
