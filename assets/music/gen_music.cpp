@@ -1,0 +1,1916 @@
+// The demo's soundtrack, built from nothing: this program synthesises every
+// instrument, writes the score row by row and saves the result as an Impulse
+// Tracker module.
+//
+//   gen_music OUTPUT.it
+//
+// The tune follows the demo's running order. Module times (the music starts
+// 2.25 s into the demo):
+//
+//     0.00  boot bar: power-on beep and memory check (speed 7, tempo 160)
+//     1.75  intro: terminal clicks, then pads and bells under the group logos,
+//           a groove that builds, the title hit and a snare roll   (31 bars)
+//    63.75  lights: the main theme over a four-to-the-floor groove  (20 bars)
+//   103.75  3D scenes: second theme, harmonised leads, tom fill     (25 bars)
+//   153.75  blobs: half-time breakdown with bells and plucks        (10 bars)
+//   173.75  voxel landscape: bouncy chip tune in C major            (14 bars)
+//   201.75  fractals: acid bass in E minor with gliding leads       (17 bars)
+//   235.75  twister and credits: both themes a tone higher, outro
+//           and a final chord                                       (33.5 bars)
+//   302.75  end
+//
+// Everything after the boot bar runs at speed 6, tempo 120: one row is 1/8 s,
+// a bar of 16 rows is 2 s, so every section starts on a pattern boundary.
+// Standard library only; the output is the same on every run.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Pitch of note C-5: a sample plays at its "C5 speed" on that note.
+constexpr double kMiddleC = 261.6255653005986;
+
+[[noreturn]] void die(const std::string &msg)
+{
+    std::fprintf(stderr, "gen_music: %s\n", msg.c_str());
+    std::exit(1);
+}
+
+// ---------------------------------------------------------------------------
+// Small DSP toolbox
+
+struct Rng {
+    uint32_t s;
+    explicit Rng(uint32_t seed) : s(seed ? seed : 1u) {}
+    uint32_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    double uni() { return (next() >> 8) * (1.0 / 16777216.0); }
+    double bip() { return uni() * 2.0 - 1.0; }
+    int range(int lo, int hi) { return lo + int(next() % uint32_t(hi - lo + 1)); }
+};
+
+struct OnePole {
+    double a, y = 0;
+    OnePole(double cutoff, double rate) : a(1.0 - std::exp(-2.0 * kPi * cutoff / rate)) {}
+    double lp(double x) { return y += a * (x - y); }
+    double hp(double x) { return x - lp(x); }
+};
+
+// State-variable filter run twice per sample so that cutoffs up to about a
+// third of the sample rate stay stable.
+struct Svf {
+    double f, q, low = 0, band = 0, high = 0;
+    Svf(double cutoff, double rate, double res)
+        : f(2.0 * std::sin(kPi * std::min(cutoff, rate * 0.3) / (2.0 * rate))), q(1.0 / res) {}
+    void run(double x)
+    {
+        for (int i = 0; i < 2; ++i) {
+            low += f * band;
+            high = x - low - q * band;
+            band += f * high;
+        }
+    }
+};
+
+struct Sample {
+    std::string name;
+    std::vector<float> pcm;   // -1..1
+    uint32_t c5speed = 22050;
+    bool loop = false;
+    uint32_t loopBeg = 0, loopEnd = 0;
+    bool wide = true;         // stored as 16-bit (else 8-bit)
+};
+
+void normalize(std::vector<float> &pcm, double peak)
+{
+    double m = 0;
+    for (float v : pcm) m = std::max(m, double(std::fabs(v)));
+    if (m <= 0) return;
+    for (float &v : pcm) v = float(v * peak / m);
+}
+
+void fadeTail(std::vector<float> &pcm, size_t n)
+{
+    n = std::min(n, pcm.size());
+    for (size_t i = 0; i < n; ++i) pcm[pcm.size() - 1 - i] *= float(double(i) / double(n));
+}
+
+// Harmonic weights of the basic waveforms.
+double sawH(int k) { return 1.0 / k; }
+double squareH(int k) { return (k & 1) ? 1.0 / k : 0.0; }
+double triH(int k) { return (k & 1) ? (((k / 2) & 1) ? -1.0 : 1.0) / (double(k) * k) : 0.0; }
+double sineH(int k) { return k == 1 ? 1.0 : 0.0; }
+
+// One oscillator of a periodic sample: it completes `cycles` whole cycles
+// while the loop plays once, so detuned oscillators still loop seamlessly.
+struct Osc {
+    int cycles;
+    double gain;
+    double phase;             // start phase, in cycles
+    double (*wave)(int k);
+};
+
+// Renders a sample whose fundamental lasts `period` samples: `attackCycles`
+// periods in which tone(r, t) may change (r = partial frequency over the
+// fundamental, t = time in periods), followed by `loopCycles` periods that
+// form the loop, during which tone() must no longer change. Partials stay
+// below the sample's own Nyquist limit. The C5 speed of such a sample is
+// period * 261.63 Hz whatever note it was designed around.
+std::vector<float> renderPeriodic(int period, int attackCycles, int loopCycles, const std::vector<Osc> &oscs,
+                                  const std::function<double(double, double)> &tone)
+{
+    const int64_t L = int64_t(period) * loopCycles;
+    const int total = period * (attackCycles + loopCycles);
+    std::vector<double> sine(size_t(L), 0.0);
+    for (int64_t i = 0; i < L; ++i) sine[size_t(i)] = std::sin(2.0 * kPi * double(i) / double(L));
+    std::vector<double> acc(size_t(total), 0.0);
+    const int block = 32;
+    const double limit = period * 0.45;
+    for (const Osc &o : oscs) {
+        for (int k = 1;; ++k) {
+            const double r = double(k) * o.cycles / loopCycles;
+            if (r >= limit) break;
+            const double w = o.wave(k);
+            if (w == 0.0) continue;
+            const int64_t step = (int64_t(k) * o.cycles) % L;
+            int64_t idx = int64_t(std::llround(o.phase * k * double(L))) % L;
+            if (idx < 0) idx += L;
+            double a = 0;
+            for (int n = 0; n < total; ++n) {
+                if (n % block == 0) a = o.gain * w * tone(r, (n + block / 2) / double(period));
+                acc[size_t(n)] += a * sine[size_t(idx)];
+                idx += step;
+                if (idx >= L) idx -= L;
+            }
+        }
+    }
+    return std::vector<float>(acc.begin(), acc.end());
+}
+
+// Magnitude of a lowpass of the given order at r, cutoff rc (same units).
+double lowpass(double r, double rc, int order) { return 1.0 / std::sqrt(1.0 + std::pow(r / rc, 2 * order)); }
+// Two-pole resonant lowpass.
+double resonant(double r, double rc, double q)
+{
+    double x = r / rc;
+    return 1.0 / std::sqrt((1 - x * x) * (1 - x * x) + (x / q) * (x / q));
+}
+// Value that falls from a to b with time constant tau and reaches b exactly at `end`.
+double settle(double a, double b, double t, double tau, double end)
+{
+    if (t >= end) return b;
+    double e = std::exp(-t / tau), e1 = std::exp(-end / tau);
+    return b + (a - b) * (e - e1) / (1.0 - e1);
+}
+
+Sample periodicSample(const std::string &name, int period, int attack, int loopCycles, bool loop,
+                      std::vector<float> pcm)
+{
+    Sample s;
+    s.name = name;
+    s.pcm = std::move(pcm);
+    s.c5speed = uint32_t(std::lround(period * kMiddleC));
+    s.loop = loop;
+    if (loop) {
+        s.loopBeg = uint32_t(period * attack);
+        s.loopEnd = uint32_t(period * (attack + loopCycles));
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Instruments
+
+Sample makeKick()
+{
+    const double R = 22050;
+    const int n = int(R * 0.42);
+    Rng rng(11);
+    std::vector<float> v(static_cast<size_t>(n));
+    double ph = 0;
+    OnePole clickLp(3500, R);
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        double f = 47 + 125 * std::exp(-t / 0.032) + 320 * std::exp(-t / 0.004);
+        ph += 2 * kPi * f / R;
+        double amp = std::min(1.0, t / 0.0015) * std::exp(-t / 0.26);
+        double body = std::sin(ph) * amp;
+        double click = clickLp.lp(rng.bip()) * std::exp(-t / 0.003) * 0.9;
+        double x = 1.7 * (body + click);
+        v[size_t(i)] = float(std::tanh(x) / std::tanh(1.7));
+    }
+    fadeTail(v, size_t(R * 0.03));
+    normalize(v, 0.97);
+    Sample s;
+    s.name = "Kick";
+    s.pcm = v;
+    s.c5speed = uint32_t(R);
+    return s;
+}
+
+Sample makeSnare()
+{
+    const double R = 22050;
+    const int n = int(R * 0.32);
+    Rng rng(22);
+    std::vector<float> v(static_cast<size_t>(n));
+    Svf hp(1400, R, 0.7), lp(9000, R, 0.7);
+    double p1 = 0, p2 = 0;
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        double f = 185 + 60 * std::exp(-t / 0.01);
+        p1 += 2 * kPi * f / R;
+        p2 += 2 * kPi * (f * 1.78) / R;
+        double tone = std::sin(p1) * 0.65 * std::exp(-t / 0.055) + std::sin(p2) * 0.3 * std::exp(-t / 0.03);
+        hp.run(rng.bip());
+        lp.run(hp.high);
+        double noise = lp.low * 1.1 * std::exp(-t / 0.105);
+        double x = (tone + noise) * std::min(1.0, t / 0.001);
+        v[size_t(i)] = float(std::tanh(1.4 * x));
+    }
+    fadeTail(v, size_t(R * 0.03));
+    normalize(v, 0.95);
+    Sample s;
+    s.name = "Snare";
+    s.pcm = v;
+    s.c5speed = uint32_t(R);
+    return s;
+}
+
+Sample makeClap()
+{
+    const double R = 22050;
+    const int n = int(R * 0.34);
+    Rng rng(33);
+    std::vector<float> v(static_cast<size_t>(n));
+    Svf bp(1250, R, 1.6);
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        double env = 0;
+        for (int b = 0; b < 3; ++b) {
+            double tb = t - b * 0.0105;
+            if (tb >= 0 && tb < 0.012) env = std::max(env, std::exp(-tb / 0.0045));
+        }
+        if (t >= 0.03) env = std::max(env, 0.85 * std::exp(-(t - 0.03) / 0.095));
+        else if (t >= 0.021) env = std::max(env, 0.85);
+        bp.run(rng.bip());
+        v[size_t(i)] = float(bp.band * env);
+    }
+    fadeTail(v, size_t(R * 0.03));
+    normalize(v, 0.95);
+    Sample s;
+    s.name = "Clap";
+    s.pcm = v;
+    s.c5speed = uint32_t(R);
+    return s;
+}
+
+// Metallic noise: detuned square oscillators plus a little white noise,
+// highpassed. Shared by the hats and the crash.
+std::vector<float> metal(double R, double seconds, double hpCut, double decay, double attack, uint32_t seed,
+                         double noiseAmt)
+{
+    const int n = int(R * seconds);
+    static const double freqs[6] = {263.0, 400.0, 421.0, 474.0, 587.0, 845.0};
+    Rng rng(seed);
+    std::vector<float> v(static_cast<size_t>(n));
+    double ph[6] = {0, 0.3, 0.6, 0.1, 0.8, 0.45};
+    Svf hp1(hpCut, R, 0.8), hp2(hpCut, R, 0.8);
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        double m = 0;
+        for (int k = 0; k < 6; ++k) {
+            ph[k] += freqs[k] * 2.9 / R;
+            ph[k] -= std::floor(ph[k]);
+            m += ph[k] < 0.5 ? 1.0 : -1.0;
+        }
+        double x = m / 6.0 + noiseAmt * rng.bip();
+        hp1.run(x);
+        hp2.run(hp1.high);
+        double env = std::min(1.0, t / attack) * std::exp(-t / decay);
+        v[size_t(i)] = float(hp2.high * env);
+    }
+    return v;
+}
+
+Sample makeHat(bool open)
+{
+    const double R = 44100;
+    Sample s;
+    s.name = open ? "Open hat" : "Closed hat";
+    s.pcm = open ? metal(R, 0.42, 7000, 0.14, 0.0008, 44, 0.6) : metal(R, 0.075, 7500, 0.017, 0.0004, 55, 0.7);
+    fadeTail(s.pcm, size_t(R * (open ? 0.05 : 0.01)));
+    normalize(s.pcm, 0.95);
+    s.c5speed = uint32_t(R);
+    return s;
+}
+
+std::vector<float> crashBody(double R)
+{
+    std::vector<float> a = metal(R, 1.7, 3200, 0.55, 0.002, 66, 1.4);
+    // A darker second layer gives the cymbal its wash.
+    Rng rng(67);
+    Svf bp(5200, R, 0.9);
+    for (size_t i = 0; i < a.size(); ++i) {
+        double t = double(i) / R;
+        bp.run(rng.bip());
+        a[i] += float(bp.band * 0.6 * std::exp(-t / 0.7) * std::min(1.0, t / 0.004));
+    }
+    return a;
+}
+
+Sample makeCrash()
+{
+    const double R = 32000;
+    Sample s;
+    s.name = "Crash";
+    s.pcm = crashBody(R);
+    fadeTail(s.pcm, size_t(R * 0.3));
+    normalize(s.pcm, 0.95);
+    s.c5speed = uint32_t(R);
+    s.wide = false;
+    return s;
+}
+
+// Reversed cymbal lasting exactly ten rows at 120 BPM (1.25 s), so that a
+// swell started ten rows before a downbeat peaks on it.
+Sample makeReverseCrash()
+{
+    const double R = 32000;
+    std::vector<float> body = crashBody(R);
+    const size_t n = size_t(R * 1.25);
+    Sample s;
+    s.name = "Reverse crash";
+    s.pcm.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        double x = double(i) / double(n);
+        s.pcm[i] = float(body[n - 1 - i] * x * x);
+    }
+    normalize(s.pcm, 0.95);
+    s.c5speed = uint32_t(R);
+    s.wide = false;
+    return s;
+}
+
+Sample makeTom()
+{
+    const double R = 22050;
+    const int n = int(R * 0.5);
+    Rng rng(77);
+    std::vector<float> v(static_cast<size_t>(n));
+    double ph = 0;
+    OnePole lp(2500, R);
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        double f = 98 + 85 * std::exp(-t / 0.05);
+        ph += 2 * kPi * f / R;
+        double x = std::sin(ph) * std::exp(-t / 0.17) + lp.lp(rng.bip()) * 0.5 * std::exp(-t / 0.012);
+        v[size_t(i)] = float(std::tanh(1.3 * x * std::min(1.0, t / 0.001)));
+    }
+    fadeTail(v, size_t(R * 0.04));
+    normalize(v, 0.95);
+    Sample s;
+    s.name = "Tom";
+    s.pcm = v;
+    s.c5speed = uint32_t(R);
+    return s;
+}
+
+Sample makeShaker()
+{
+    const double R = 32000;
+    const int n = int(R * 0.09);
+    Rng rng(88);
+    std::vector<float> v(static_cast<size_t>(n));
+    Svf bp(7000, R, 1.2);
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        bp.run(rng.bip());
+        double env = std::min(1.0, t / 0.012) * std::exp(-std::max(0.0, t - 0.012) / 0.022);
+        v[size_t(i)] = float(bp.band * env);
+    }
+    fadeTail(v, size_t(R * 0.01));
+    normalize(v, 0.95);
+    Sample s;
+    s.name = "Shaker";
+    s.pcm = v;
+    s.c5speed = uint32_t(R);
+    return s;
+}
+
+// Looped noise for sweeps: played low and slid upwards it makes a riser.
+Sample makeNoise()
+{
+    const double R = 22050;
+    const int n = int(R * 0.5);
+    Rng rng(99);
+    std::vector<float> v(static_cast<size_t>(n));
+    OnePole lp(5000, R);
+    for (int i = 0; i < n; ++i) v[size_t(i)] = float(lp.lp(rng.bip()));
+    // Let the last samples lean towards the first one so the loop does not tick.
+    const int xf = 800;
+    for (int i = 0; i < xf; ++i) {
+        double a = double(i + 1) / xf;
+        v[size_t(n - xf + i)] = float(v[size_t(n - xf + i)] * (1 - a) + v[0] * a);
+    }
+    normalize(v, 0.9);
+    Sample s;
+    s.name = "Noise";
+    s.pcm = v;
+    s.c5speed = uint32_t(R);
+    s.loop = true;
+    s.loopBeg = 0;
+    s.loopEnd = uint32_t(n);
+    s.wide = false;
+    return s;
+}
+
+// A short key click, the terminal's typing sound.
+Sample makeClick()
+{
+    const double R = 22050;
+    const int n = int(R * 0.012);
+    Rng rng(111);
+    std::vector<float> v(static_cast<size_t>(n));
+    Svf bp(3200, R, 2.0);
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        bp.run(rng.bip() * std::exp(-t / 0.0015) + (i == 0 ? 4.0 : 0.0));
+        v[size_t(i)] = float(bp.band);
+    }
+    fadeTail(v, size_t(R * 0.003));
+    normalize(v, 0.9);
+    Sample s;
+    s.name = "Click";
+    s.pcm = v;
+    s.c5speed = uint32_t(R);
+    return s;
+}
+
+// Two detuned saws and a sine an octave below, with a filter that closes
+// quickly after the attack.
+Sample makeBass()
+{
+    const int P = 128, A = 32, N = 128;
+    std::vector<Osc> o = {{N, 0.55, 0.0, sawH}, {N + 1, 0.45, 0.37, sawH}, {N / 2, 0.55, 0.0, sineH}};
+    auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
+        double rc = settle(28.0, 6.5, t, 4.0, A);
+        return resonant(r, rc, 1.3) * lowpass(r, rc * 1.6, 2);
+    });
+    normalize(pcm, 0.95);
+    return periodicSample("Bass", P, A, N, true, pcm);
+}
+
+Sample makeSub()
+{
+    const int P = 64;
+    std::vector<Osc> o = {{1, 1.0, 0.0, sineH}};
+    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return r < 1.5 ? 1.0 : 0.0; });
+    // A touch of second and third harmonic so it speaks on small speakers.
+    for (int i = 0; i < P; ++i) {
+        double x = 2 * kPi * i / P;
+        pcm[size_t(i)] += float(0.16 * std::sin(2 * x) + 0.05 * std::sin(3 * x));
+    }
+    normalize(pcm, 0.95);
+    return periodicSample("Sub bass", P, 0, 1, true, pcm);
+}
+
+// Saw through a resonant lowpass that sweeps down over the first 64 cycles.
+// Starting it further in (sample offset) gives a darker, shorter "pew".
+Sample makeAcid()
+{
+    const int P = 128, A = 64;
+    std::vector<Osc> o = {{1, 1.0, 0.0, sawH}};
+    auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
+        double rc = settle(22.0, 2.6, t, 14.0, A);
+        return resonant(r, rc, 5.0) * lowpass(r, rc * 2.0, 2);
+    });
+    // The resonance makes the attack much louder than the tail; tame it a little.
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        double t = double(i) / P;
+        pcm[i] = float(std::tanh(1.6 * pcm[i] / 6.0) * (0.55 + 0.45 * std::exp(-t / 30.0)));
+    }
+    normalize(pcm, 0.95);
+    return periodicSample("Acid bass", P, A, 1, true, pcm);
+}
+
+// Seven saws spread over +-20 cents, softly filtered.
+Sample makePad()
+{
+    const int P = 64, N = 256;
+    std::vector<Osc> o;
+    const int det[7] = {-3, -2, -1, 0, 1, 2, 3};
+    for (int i = 0; i < 7; ++i) o.push_back({N + det[i], i == 3 ? 1.0 : 0.75, 0.137 * i * i, sawH});
+    auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 9.0, 2); });
+    normalize(pcm, 0.95);
+    return periodicSample("Warm pad", P, 0, N, true, pcm);
+}
+
+// Detuned triangles with a quiet octave: a glassy, soft pad.
+Sample makeSoftPad()
+{
+    const int P = 64, N = 256;
+    std::vector<Osc> o = {{N - 2, 0.8, 0.0, triH}, {N - 1, 0.8, 0.21, triH}, {N + 1, 0.8, 0.47, triH},
+                          {N + 2, 0.8, 0.73, triH}, {2 * N + 1, 0.25, 0.11, sineH}, {N, 0.35, 0.5, sawH}};
+    auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 5.0, 2); });
+    normalize(pcm, 0.95);
+    return periodicSample("Soft pad", P, 0, N, true, pcm);
+}
+
+// Three saws and a square, bright on the attack. The high-note version has
+// half the period so it keeps fewer partials and does not alias.
+Sample makeLead(bool high)
+{
+    const int P = high ? 32 : 64, A = 8, N = 128;
+    std::vector<Osc> o = {{N - 1, 0.6, 0.0, sawH}, {N, 0.8, 0.33, sawH}, {N + 1, 0.6, 0.66, sawH},
+                          {N, 0.35, 0.5, squareH}};
+    auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
+        double rc = settle(24.0, 11.0, t, 2.5, A);
+        return lowpass(r, rc, 2);
+    });
+    normalize(pcm, 0.95);
+    return periodicSample(high ? "Lead (high)" : "Lead", P, A, N, true, pcm);
+}
+
+Sample makeChip()
+{
+    const int P = 64;
+    std::vector<Osc> o = {{1, 1.0, 0.0, squareH}};
+    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return lowpass(r, 16.0, 1); });
+    normalize(pcm, 0.9);
+    return periodicSample("Chip square", P, 0, 1, true, pcm);
+}
+
+Sample makePluck()
+{
+    const int P = 64, A = 110;
+    std::vector<Osc> o = {{1, 1.0, 0.0, sawH}, {1, 0.5, 0.25, squareH}};
+    auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
+        double rc = 2.5 + 22.0 * std::exp(-t / 9.0);
+        return lowpass(r, rc, 2) * std::exp(-t / 38.0);
+    });
+    pcm.resize(size_t(P * A));   // no loop: it has died away by then
+    fadeTail(pcm, size_t(P * 6));
+    normalize(pcm, 0.95);
+    return periodicSample("Pluck", P, A, 0, false, pcm);
+}
+
+// FM bell designed around C-6 at 22050 Hz, so its C5 speed is half that.
+Sample makeBell()
+{
+    const double R = 22050, f = 2 * kMiddleC;
+    const int n = int(R * 1.3);
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        double t = i / R;
+        double idx = 0.6 + 3.2 * std::exp(-t / 0.25);
+        double a = std::sin(2 * kPi * f * t + idx * std::sin(2 * kPi * f * 3.5 * t));
+        double b = std::sin(2 * kPi * f * 2.0 * t + 1.2 * std::exp(-t / 0.1) * std::sin(2 * kPi * f * t));
+        double env = std::min(1.0, t / 0.002);
+        v[size_t(i)] = float(env * (a * std::exp(-t / 0.42) + 0.35 * b * std::exp(-t / 0.2)));
+    }
+    fadeTail(v, size_t(R * 0.1));
+    normalize(v, 0.95);
+    Sample s;
+    s.name = "Bell";
+    s.pcm = v;
+    s.c5speed = uint32_t(R / 2);
+    return s;
+}
+
+// Volume envelope: (tick, value 0..64) nodes, sustain on one node.
+struct Envelope {
+    std::vector<std::pair<int, int>> nodes;
+    int sustain = -1;
+};
+
+struct Instrument {
+    std::string name;
+    int pan = 32;             // default pan 0..64, applied on every note
+    int sample = 0;           // 1-based sample for every note
+    int highSample = 0;       // optional sample for notes from `split` up
+    int split = 128;
+    int nna = 0;              // 0 cut, 1 continue, 2 note off, 3 note fade
+    int fadeout = 0;
+    Envelope env;
+};
+
+// ---------------------------------------------------------------------------
+// Instrument numbers used in the score (1-based, as in the pattern data).
+// Stereo placement comes from each instrument's default pan, which every
+// player applies on every note; sounds heard in more than one place (pad
+// voices, echoes) have one instrument per place, all sharing one sample.
+
+enum Ins {
+    KICK = 1, SNARE, CLAP, HATC, HATO, CRASH, REVCRASH, TOM, SHAKER, NOISE, CLICK, CLICK_R,
+    BASS, SUB, ACID,
+    PAD, PAD_C, PAD_R,              // three pad voices: left, centre, right
+    SOFTPAD, SOFTPAD_C, SOFTPAD_R,
+    LEAD, LEAD_ECHO, CHIP, CHIP_ECHO, PLUCK, PLUCK_ECHO, BELL, BELL_ECHO,
+    INSTRUMENT_COUNT = BELL_ECHO
+};
+
+// The instrument that plays the delayed copy of a line.
+int echoOf(int ins)
+{
+    switch (ins) {
+    case LEAD: return LEAD_ECHO;
+    case CHIP: return CHIP_ECHO;
+    case PLUCK: return PLUCK_ECHO;
+    case BELL: return BELL_ECHO;
+    default: return ins;
+    }
+}
+
+// Channels. The score never puts two things in one cell: each part of the
+// arrangement has its own channel.
+enum Ch {
+    C_KICK, C_SNARE, C_HAT, C_PERC, C_CRASH, C_FX, C_BASS, C_BASS2,
+    C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL, NCH
+};
+
+// Channel pans, for players and editors that show them; the instruments'
+// own pans (which match these) are what places the sounds.
+const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40};
+
+// ---------------------------------------------------------------------------
+// The score grid
+
+constexpr int kBootRows = 16;
+constexpr int kRows = 2424;
+// First row of each section; the last entry is the end of the song.
+const int kSectionRows[] = {0, 16, 512, 832, 1232, 1392, 1616, 1888, kRows};
+
+// Row of a step within a bar; bars are counted from the end of the boot bar.
+int R(int bar, int step = 0) { return kBootRows + bar * 16 + step; }
+
+enum : int { NOTE_NONE = -1, NOTE_CUT = 254, NOTE_OFF = 255 };
+
+struct Cell {
+    int note = NOTE_NONE;
+    int ins = 0;
+    int vol = -1;             // raw volume-column byte, -1 for none
+    int fx = 0;               // 1..26 for A..Z
+    int fxp = 0;
+};
+
+struct Grid {
+    std::vector<Cell> cells = std::vector<Cell>(size_t(kRows) * NCH);
+
+    Cell &at(int ch, int row)
+    {
+        if (row < 0 || row >= kRows || ch < 0 || ch >= NCH) die("cell out of range");
+        return cells[size_t(row) * NCH + size_t(ch)];
+    }
+    bool inside(int row) const { return row >= 0 && row < kRows; }
+
+    // Places a note; `soft` placements (echoes) give way to what is there.
+    bool note(int ch, int row, int n, int ins, int vol, bool soft = false)
+    {
+        if (!inside(row)) return false;
+        Cell &c = at(ch, row);
+        // A new note simply replaces a note-off or cut left by a phrase ending.
+        if (c.note != NOTE_NONE && c.note != NOTE_OFF && c.note != NOTE_CUT) {
+            if (soft) return false;
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "two notes in channel %d row %d", ch, row);
+            die(buf);
+        }
+        if ((n < 0 || n > 119) && n != NOTE_CUT && n != NOTE_OFF) die("note out of range");
+        c.note = n;
+        c.ins = ins;
+        if (vol >= 0) c.vol = std::clamp(vol, 0, 64);
+        return true;
+    }
+    void off(int ch, int row, bool soft = false)
+    {
+        if (!inside(row)) return;
+        Cell &c = at(ch, row);
+        if (c.note != NOTE_NONE) {
+            if (soft) return;
+            die("note-off over a note");
+        }
+        c.note = NOTE_OFF;
+    }
+    void cut(int ch, int row)
+    {
+        if (!inside(row)) return;
+        Cell &c = at(ch, row);
+        if (c.note == NOTE_NONE) c.note = NOTE_CUT;
+    }
+    void vol(int ch, int row, int v)
+    {
+        if (!inside(row)) return;
+        at(ch, row).vol = std::clamp(v, 0, 64);
+    }
+    bool fx(int ch, int row, char cmd, int param, bool soft = false)
+    {
+        if (!inside(row)) return false;
+        Cell &c = at(ch, row);
+        int code = cmd - 'A' + 1;
+        if (c.fx && (c.fx != code || c.fxp != param)) {
+            if (soft) return false;
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "effect clash in channel %d row %d", ch, row);
+            die(buf);
+        }
+        c.fx = code;
+        c.fxp = param & 0xFF;
+        return true;
+    }
+    // Sets the volume column on every row from a to b (exclusive), moving
+    // linearly from v0 to v1: a smooth fade without slide memory surprises.
+    void ramp(int ch, int a, int b, int v0, int v1)
+    {
+        for (int r = a; r < b; ++r) {
+            if (!inside(r)) continue;
+            Cell &c = at(ch, r);
+            int v = v0 + (v1 - v0) * (r - a) / std::max(1, b - a - 1);
+            c.vol = std::clamp(v, 0, 64);
+        }
+    }
+};
+
+Grid g;
+
+// Commands for the whole song (speed, tempo, global volume); they are put
+// into whichever channel has a free effect column on their row.
+struct GlobalCmd {
+    int row;
+    char cmd;
+    int param;
+};
+std::vector<GlobalCmd> globals;
+
+// ---------------------------------------------------------------------------
+// Notes, chords and melodies
+
+int noteIndex(const std::string &s, size_t &i)
+{
+    static const int base[7] = {9, 11, 0, 2, 4, 5, 7};   // A..G
+    if (i >= s.size() || s[i] < 'A' || s[i] > 'G') die("bad note name '" + s + "'");
+    int pc = base[s[i] - 'A'];
+    ++i;
+    if (i < s.size() && s[i] == '#') { ++pc; ++i; }
+    else if (i < s.size() && s[i] == 'b') { --pc; ++i; }
+    return (pc + 12) % 12;
+}
+
+// "A4", "C#5", "Bb3" -> MIDI number (60 = C-5 in the tracker = middle C).
+int nt(const std::string &s)
+{
+    size_t i = 0;
+    int pc = noteIndex(s, i);
+    if (i >= s.size()) die("note without octave '" + s + "'");
+    int oct = std::atoi(s.c_str() + i);
+    return (oct + 1) * 12 + pc;
+}
+
+struct Chord {
+    int root;                 // pitch class
+    std::vector<int> iv;      // intervals above the root
+};
+
+Chord chord(const std::string &name)
+{
+    size_t i = 0;
+    Chord c;
+    c.root = noteIndex(name, i);
+    std::string q = name.substr(i);
+    if (q.empty()) c.iv = {0, 4, 7};
+    else if (q == "m") c.iv = {0, 3, 7};
+    else if (q == "7") c.iv = {0, 4, 7, 10};
+    else if (q == "m7") c.iv = {0, 3, 7, 10};
+    else if (q == "maj7") c.iv = {0, 4, 7, 11};
+    else if (q == "sus4") c.iv = {0, 5, 7};
+    else if (q == "add9") c.iv = {0, 4, 7, 14};
+    else if (q == "madd9") c.iv = {0, 3, 7, 14};
+    else die("unknown chord '" + name + "'");
+    return c;
+}
+
+// A chord progression: one entry per bar; "X,Y" splits a bar in halves.
+using Prog = std::vector<std::string>;
+
+// Calls fn(row, rows, chord) for every chord of a progression.
+void forChords(int bar0, const Prog &prog, const std::function<void(int, int, const Chord &)> &fn)
+{
+    for (size_t b = 0; b < prog.size(); ++b) {
+        const std::string &e = prog[b];
+        size_t comma = e.find(',');
+        if (comma == std::string::npos) {
+            fn(R(bar0 + int(b)), 16, chord(e));
+        } else {
+            fn(R(bar0 + int(b)), 8, chord(e.substr(0, comma)));
+            fn(R(bar0 + int(b), 8), 8, chord(e.substr(comma + 1)));
+        }
+    }
+}
+
+// Pitch of a pitch class in a register: lowest note >= lo.
+int inRegister(int pc, int lo) { return lo + ((pc - lo) % 12 + 12) % 12; }
+
+// Pads: three voices, voice-led from chord to chord; a voice that keeps its
+// pitch is not struck again, so common tones ring through the change.
+struct PadState {
+    std::array<int, 3> notes{{-1, -1, -1}};
+    int ins = 0;
+} pad;
+
+std::array<int, 3> voiceChord(const Chord &c, const std::array<int, 3> &prev, int lo, int hi)
+{
+    std::vector<int> pcs;
+    std::vector<int> iv = c.iv;
+    if (iv.size() > 3) iv.erase(iv.begin());   // the bass has the root
+    for (int v : iv) pcs.push_back((c.root + v) % 12);
+    std::array<int, 3> best{{0, 0, 0}};
+    double bestCost = 1e9;
+    for (int a = lo; a <= hi; ++a) {
+        if (a % 12 != pcs[0]) continue;
+        for (int b = lo; b <= hi; ++b) {
+            if (b % 12 != pcs[1] || b == a) continue;
+            for (int d = lo; d <= hi; ++d) {
+                if (d % 12 != pcs[2] || d == a || d == b) continue;
+                std::array<int, 3> v{{a, b, d}};
+                std::sort(v.begin(), v.end());
+                double cost = 0;
+                if (prev[0] < 0) {
+                    cost = std::abs(v[1] - (lo + hi) / 2);
+                } else {
+                    for (int k = 0; k < 3; ++k) cost += std::abs(v[size_t(k)] - prev[size_t(k)]);
+                }
+                int spread = v[2] - v[0];
+                if (spread > 12) cost += (spread - 12) * 1.5;
+                // Seconds sound muddy low down: a semitone almost never, a tone rarely.
+                for (int k = 0; k < 2; ++k) {
+                    int gap = v[size_t(k + 1)] - v[size_t(k)];
+                    if (gap == 1) cost += 12;
+                    else if (gap == 2) cost += 3;
+                }
+                if (cost < bestCost) { bestCost = cost; best = v; }
+            }
+        }
+    }
+    if (bestCost >= 1e9) die("cannot voice chord");
+    return best;
+}
+
+void pads(int bar0, const Prog &prog, int ins, int vol, int lo = 55, int hi = 76)
+{
+    forChords(bar0, prog, [&](int row, int, const Chord &c) {
+        std::array<int, 3> v = voiceChord(c, pad.notes, lo, hi);
+        for (int k = 0; k < 3; ++k) {
+            if (pad.ins != ins || v[size_t(k)] != pad.notes[size_t(k)])
+                g.note(C_PAD1 + k, row, v[size_t(k)], ins + k, vol);
+            else g.vol(C_PAD1 + k, row, vol);
+        }
+        pad.notes = v;
+        pad.ins = ins;
+    });
+}
+
+void padsOff(int row)
+{
+    for (int k = 0; k < 3; ++k) g.off(C_PAD1 + k, row);
+    pad.ins = 0;
+}
+
+// Bass lines: one character per row, repeated each bar, following the
+// chord roots (A1..G#2). r root, o octave, f fifth, b flat seventh below the
+// octave, m minor third; lowercase notes are short (released on the next
+// row), uppercase ones are held; '-' keeps the note, '.' leaves the row alone.
+void bassLine(int ch, int bar0, const Prog &prog, const std::string &pat, int ins, int vol, int lowest = 33)
+{
+    forChords(bar0, prog, [&](int row, int rows, const Chord &c) {
+        int root = inRegister(c.root, lowest);
+        int off = (row - R(bar0)) % 16;
+        for (int s = 0; s < rows; ++s) {
+            char p = pat[size_t((off + s) % int(pat.size()))];
+            int n;
+            switch (std::tolower(p)) {
+            case 'r': n = root; break;
+            case 'o': n = root + 12; break;
+            case 'f': n = root + 7; break;
+            case 'b': n = root + 10; break;
+            case 'm': n = root + 3; break;
+            default: continue;
+            }
+            bool accent = std::isupper(p) != 0;
+            g.note(ch, row + s, n, ins, accent ? vol : vol - 4);
+            if (!accent) {
+                char nx = pat[size_t((off + s + 1) % int(pat.size()))];
+                if (nx == '.' && s + 1 < rows) g.off(ch, row + s + 1);
+            }
+        }
+    });
+}
+
+// Arpeggios: one character per row, a digit picks a chord tone counted
+// upwards from `base`; echoed three rows later on the echo channel.
+void arps(int bar0, const Prog &prog, const std::string &pat, int base, int ins, int vol, int echoVol)
+{
+    forChords(bar0, prog, [&](int row, int rows, const Chord &c) {
+        std::vector<int> tones;
+        for (int n = base; tones.size() < 10; ++n)
+            for (int v : c.iv)
+                if (n % 12 == (c.root + v) % 12) { tones.push_back(n); break; }
+        int off = (row - R(bar0)) % 16;
+        for (int s = 0; s < rows; ++s) {
+            char p = pat[size_t((off + s) % int(pat.size()))];
+            if (p < '0' || p > '9') continue;
+            int n = tones[size_t(p - '0')];
+            int v = vol - ((off + s) % 4 == 0 ? 0 : 4);
+            g.note(C_ARP, row + s, n, ins, v);
+            if (echoVol > 0) g.note(C_ARPE, row + s + 3, n, echoOf(ins), echoVol, true);
+        }
+    });
+}
+
+// Chip chords: a square wave with the tracker's arpeggio command running
+// through the chord (root, third, fifth). 'x' strikes, '-' holds, '.' cuts.
+void chipChords(int ch, int bar0, const Prog &prog, const std::string &rhythm, int base, int vol)
+{
+    forChords(bar0, prog, [&](int row, int rows, const Chord &c) {
+        int root = inRegister(c.root, base);
+        int p = (c.iv[1] << 4) | c.iv[2];
+        int off = (row - R(bar0)) % 16;
+        for (int s = 0; s < rows; ++s) {
+            char r = rhythm[size_t((off + s) % int(rhythm.size()))];
+            if (r == 'x') {
+                g.note(ch, row + s, root, CHIP, vol);
+                g.fx(ch, row + s, 'J', p);
+            } else if (r == '-') {
+                g.fx(ch, row + s, 'J', p);
+            } else if (r == '.') {
+                g.cut(ch, row + s);
+            }
+        }
+    });
+}
+
+// Melodies: tokens "NOTE:rows", "r:rows" for a rest, "-:rows" to extend the
+// previous note. Prefix '/' glides into the note (tone portamento); suffix
+// "*XY" plays the tracker arpeggio XY over the note. Bars may be separated
+// with '|' for reading.
+struct Tok {
+    int note;                 // -1 rest, -2 tie
+    int len;
+    bool glide = false;
+    int arp = 0;
+};
+
+std::vector<Tok> parseMelody(const std::string &text)
+{
+    std::vector<Tok> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '|' || text[i] == '\n')) ++i;
+        if (i >= text.size()) break;
+        size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '|' && text[j] != '\n') ++j;
+        std::string t = text.substr(i, j - i);
+        i = j;
+        Tok k{};
+        if (t[0] == '/') { k.glide = true; t = t.substr(1); }
+        size_t star = t.find('*');
+        if (star != std::string::npos) {
+            k.arp = int(std::strtol(t.c_str() + star + 1, nullptr, 16));
+            t = t.substr(0, star);
+        }
+        size_t colon = t.find(':');
+        if (colon == std::string::npos) die("melody token without length: " + t);
+        std::string n = t.substr(0, colon);
+        k.len = std::atoi(t.c_str() + colon + 1);
+        if (k.len <= 0) die("bad length in " + t);
+        k.note = n == "r" ? -1 : n == "-" ? -2 : nt(n);
+        out.push_back(k);
+    }
+    return out;
+}
+
+struct Voice {
+    int ch;
+    int ins;
+    int vol;
+    int transpose = 0;
+    int vibrato = 0x64;       // Hxy on long notes
+    int vibDelay = 3;         // rows before the vibrato starts
+    int glide = 0x18;         // Gxx speed
+    int echoCh = -1;
+    int echoDelay = 3;
+    int echoVol = 0;
+    bool soft = false;
+};
+
+void play(const Voice &v, int row0, const std::vector<Tok> &mel)
+{
+    int row = row0;
+    int lastNote = -1;
+    for (size_t i = 0; i < mel.size(); ++i) {
+        const Tok &t = mel[i];
+        int len = t.len;
+        // Ties extend the note before them.
+        while (i + 1 < mel.size() && mel[i + 1].note == -2) len += mel[++i].len;
+        if (t.note == -2) { row += len; continue; }
+        if (t.note == -1) {
+            if (lastNote >= 0) g.off(v.ch, row, true);
+            lastNote = -1;
+            row += len;
+            continue;
+        }
+        int n = t.note + v.transpose;
+        if (t.glide && lastNote >= 0) {
+            Cell &c = g.at(v.ch, row);
+            if (c.note == NOTE_NONE || !v.soft) {
+                g.note(v.ch, row, n, 0, v.vol, v.soft);
+                g.fx(v.ch, row, 'G', v.glide, v.soft);
+                for (int r = 1; r < std::min(len, 4); ++r) g.fx(v.ch, row + r, 'G', 0, v.soft);
+            }
+        } else {
+            g.note(v.ch, row, n, v.ins, v.vol, v.soft);
+        }
+        int firstFx = t.glide ? 4 : 1;
+        if (t.arp) {
+            for (int r = 0; r < len; ++r) g.fx(v.ch, row + r, 'J', t.arp, v.soft);
+        } else if (len >= 6 && v.vibrato) {
+            for (int r = std::max(firstFx, v.vibDelay); r < len; ++r) g.fx(v.ch, row + r, 'H', v.vibrato, true);
+        }
+        lastNote = n;
+        row += len;
+    }
+    if (lastNote >= 0) g.off(v.ch, row, true);
+    if (v.echoCh >= 0) {
+        Voice e = v;
+        e.ch = v.echoCh;
+        e.ins = echoOf(v.ins);
+        e.vol = v.echoVol;
+        e.echoCh = -1;
+        e.soft = true;
+        play(e, row0 + v.echoDelay, mel);
+    }
+}
+
+void play(const Voice &v, int row0, const std::string &mel) { play(v, row0, parseMelody(mel)); }
+
+// Moves every note of a melody by `steps` degrees of a scale (pitch classes,
+// ascending from the tonic); notes outside the scale move with the scale
+// tone just below them. Used for harmony lines in thirds.
+std::vector<Tok> diatonic(const std::vector<Tok> &mel, int steps, const std::vector<int> &scale)
+{
+    std::vector<Tok> out = mel;
+    const int n = int(scale.size());
+    for (Tok &t : out) {
+        if (t.note < 0) continue;
+        int oct = t.note / 12, pc = t.note % 12;
+        int deg = -1, bestDist = 99;
+        for (int d = 0; d < n; ++d) {
+            int dist = (pc - scale[size_t(d)] + 12) % 12;
+            if (dist < bestDist) { bestDist = dist; deg = d; }
+        }
+        int base = oct * 12 + scale[size_t(deg)];
+        int d2 = deg + steps;
+        int octShift = 0;
+        while (d2 < 0) { d2 += n; --octShift; }
+        while (d2 >= n) { d2 -= n; ++octShift; }
+        int target = (oct + octShift) * 12 + scale[size_t(d2)];
+        // Keep the target on the correct side of the source.
+        while (steps < 0 && target >= base) target -= 12;
+        while (steps > 0 && target <= base) target += 12;
+        while (steps < 0 && base - target > 12) target += 12;
+        t.note = target;
+    }
+    return out;
+}
+
+// Drum lines: one character per row mapped to an instrument hit.
+struct Hit {
+    char c;
+    int ins;
+    int note;
+    int vol;
+    char fx = 0;
+    int fxp = 0;
+};
+
+// Writing a line replaces whatever that channel had in the bar, so fills
+// can be laid over a groove.
+void drumLine(int ch, int bar, const std::string &pat, const std::vector<Hit> &kit, int volOffset = 0)
+{
+    for (int s = 0; s < 16; ++s) g.at(ch, R(bar) + s) = Cell{};
+    for (int s = 0; s < int(pat.size()); ++s) {
+        for (const Hit &h : kit) {
+            if (h.c != pat[size_t(s)]) continue;
+            g.note(ch, R(bar) + s, h.note, h.ins, h.vol + volOffset);
+            if (h.fx) g.fx(ch, R(bar) + s, h.fx, h.fxp);
+        }
+    }
+}
+
+const std::vector<Hit> kKick = {{'X', KICK, 60, 64}, {'x', KICK, 60, 52}, {'o', KICK, 60, 36}};
+const std::vector<Hit> kSnare = {{'S', SNARE, 60, 56}, {'s', SNARE, 60, 40}, {'g', SNARE, 60, 20},
+                                 {'C', CLAP, 60, 52},  {'c', CLAP, 60, 36},  {'R', SNARE, 60, 58, 'Q', 0x03}};
+const std::vector<Hit> kHat = {{'X', HATC, 60, 40}, {'x', HATC, 60, 30}, {'o', HATC, 60, 20},
+                               {'O', HATO, 60, 30}, {'p', HATO, 60, 20}};
+const std::vector<Hit> kPerc = {{'s', SHAKER, 60, 18}, {'S', SHAKER, 60, 28}, {'O', HATO, 60, 26},
+                                {'h', TOM, 64, 46},    {'m', TOM, 59, 46},    {'l', TOM, 53, 48},
+                                {'c', CLAP, 60, 34}};
+
+void drums(int bar, int count, const std::string &kick, const std::string &snare, const std::string &hat,
+           const std::string &perc, int volOffset = 0)
+{
+    for (int b = bar; b < bar + count; ++b) {
+        if (!kick.empty()) drumLine(C_KICK, b, kick, kKick, volOffset);
+        if (!snare.empty()) drumLine(C_SNARE, b, snare, kSnare, volOffset);
+        if (!hat.empty()) drumLine(C_HAT, b, hat, kHat, volOffset);
+        if (!perc.empty()) drumLine(C_PERC, b, perc, kPerc, volOffset);
+    }
+}
+
+void crash(int row, int vol = 46) { g.note(C_CRASH, row, 60, CRASH, vol); }
+
+// A reversed cymbal that swells into `row`.
+void swell(int row, int vol = 40) { g.note(C_CRASH, row - 10, 60, REVCRASH, vol); }
+
+// A noise riser over [a, b): slides upwards while it fades in, cut at b.
+void riser(int a, int b, int v0, int v1, int slide = 0x04)
+{
+    g.note(C_FX, a, 48, NOISE, v0);
+    for (int r = a + 1; r < b; ++r) g.fx(C_FX, r, 'F', slide);
+    g.ramp(C_FX, a + 1, b, v0, v1);
+    g.cut(C_FX, b);
+}
+
+// Snare roll over `bars` bars ending at `end`: eighths, then sixteenths,
+// then retriggered 32nds in the last beat, getting louder.
+void snareRoll(int endBar, int bars, int v0, int v1)
+{
+    int a = R(endBar - bars), b = R(endBar);
+    for (int r = a; r < b; ++r) {
+        int pos = r - a, left = b - r;
+        int v = v0 + (v1 - v0) * pos / std::max(1, b - a - 1);
+        bool play = left <= 16 ? true : (pos % 2 == 0);
+        if (bars == 1 && left > 8 && pos % 2 == 1) play = false;
+        if (!play) continue;
+        g.note(C_SNARE, r, 60, SNARE, v);
+        if (left <= 4) g.fx(C_SNARE, r, 'Q', 0x03);
+    }
+}
+
+// Clicks of someone typing at a terminal: bursts of keys with pauses.
+void typing(Rng &rng, int a, int b, int density, int vmin, int vmax)
+{
+    int r = a;
+    while (r < b) {
+        int burst = rng.range(2, 2 + density);
+        for (int k = 0; k < burst && r < b; ++k, ++r) {
+            if (rng.range(0, 9) < 2) continue;
+            g.note(C_PERC, r, rng.range(64, 76), rng.range(0, 1) ? CLICK : CLICK_R, rng.range(vmin, vmax));
+        }
+        r += rng.range(1, 7 - std::min(density, 5));
+    }
+}
+
+// Scales for harmony lines.
+const std::vector<int> kAMinor = {9, 11, 0, 2, 4, 5, 7};
+
+// ---------------------------------------------------------------------------
+// Themes
+
+// Main theme over Am F C G Am F C E.
+const char *const kThemeA =
+    "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 D5:8 |"
+    "A4:3 C5:3 E5:2 A5:6 B5:2 | C6:3 B5:3 A5:2 F5:6 A5:2 | G5:3 E5:3 C5:2 D5:4 E5:4 | B4:3 G#4:3 B4:2 E5:8";
+// Its answer, climbing higher, over Am F C G Am F Dm E.
+const char *const kThemeA2 =
+    "A5:3 G5:3 E5:2 A5:4 C6:4 | A5:3 G5:3 F5:2 C6:8 | E6:3 D6:3 C6:2 G5:6 C6:2 | B5:3 A5:3 G5:2 D6:8 |"
+    "E6:6 D6:2 C6:4 B5:4 | A5:6 C6:2 F6:4 E6:4 | D6:3 C6:3 A5:2 F5:4 D5:4 | E5:3 G#5:3 B5:2 E6:8";
+// Second theme, in running eighths, over F G Em Am Dm G C E.
+const char *const kThemeB =
+    "C5:2 F5:2 A5:2 C6:4 A5:2 G5:2 F5:2 | G5:2 D5:2 G5:2 B5:4 A5:2 G5:2 D5:2 | E5:2 G5:2 B5:2 E6:6 D6:2 B5:2 |"
+    "C6:6 B5:2 A5:8 | A5:2 F5:2 D5:2 F5:2 A5:2 D6:4 C6:2 | B5:2 G5:2 D5:2 G5:2 B5:4 D6:4 |"
+    "E6:4 D6:2 C6:2 G5:4 E5:4 | G#5:4 B5:4 E6:8";
+
+const Prog kProgA = {"Am", "F", "C", "G", "Am", "F", "C", "E"};
+const Prog kProgA2 = {"Am", "F", "C", "G", "Am", "F", "Dm", "E"};
+const Prog kProgB = {"F", "G", "Em", "Am", "Dm", "G", "C", "E"};
+
+// The same progressions a tone higher, for the finale in B minor.
+Prog transposeProg(const Prog &p, int semis)
+{
+    static const char *names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
+    Prog out;
+    for (const std::string &e : p) {
+        std::string res;
+        size_t start = 0;
+        while (start <= e.size()) {
+            size_t comma = e.find(',', start);
+            std::string part = e.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            size_t i = 0;
+            int pc = noteIndex(part, i);
+            if (!res.empty()) res += ",";
+            res += names[(pc + semis + 12) % 12] + part.substr(i);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        out.push_back(res);
+    }
+    return out;
+}
+
+// Standard grooves.
+const char *const kFour = "X...X...X...X...";
+const char *const kBackbeat = "....C.......C...";
+const char *const kHats16 = "oxXxoxXxoxXxoxXx";
+const char *const kHats8 = "x.X.x.X.x.X.x.X.";
+const char *const kOpenOff = "..O...O...O...O.";
+
+// ---------------------------------------------------------------------------
+// Sections
+
+void bootBar()
+{
+    // Power on: a low thump and the machine's beep.
+    g.note(C_KICK, 0, 48, KICK, 40);
+    g.note(C_FX, 0, nt("A5"), CHIP, 26);
+    g.cut(C_FX, 3);
+    // Memory check ticks, then the ready chime.
+    const int ticks[] = {5, 6, 7, 9, 10, 11};
+    for (int i = 0; i < 6; ++i) g.note(C_PERC, ticks[i], 70 + (i % 3) * 2, CLICK, 18 + i);
+    g.note(C_BELL, 12, nt("E6"), BELL, 22);
+    g.note(C_ARPE, 14, nt("A6"), BELL, 12);
+}
+
+void intro()
+{
+    Rng rng(2024);
+    // Bars 0-3: the terminal. A drone fades in under bursts of typing and
+    // the odd status blip.
+    g.note(C_PAD1, R(0), nt("A3"), SOFTPAD, 2);
+    g.note(C_PAD2, R(0), nt("E4"), SOFTPAD, 2);
+    g.ramp(C_PAD1, R(0) + 1, R(4), 2, 24);
+    g.ramp(C_PAD2, R(0) + 1, R(4), 2, 20);
+    pad.notes = {{nt("A3"), nt("E4"), -1}};
+    pad.ins = SOFTPAD;
+    typing(rng, R(0, 2), R(4), 4, 10, 22);
+    const int blips[] = {R(1, 9), R(2, 3), R(2, 13), R(3, 6)};
+    const char *blipNotes[] = {"E6", "A6", "G6", "C7"};
+    for (int i = 0; i < 4; ++i) {
+        g.note(C_FX, blips[i], nt(blipNotes[i]), CHIP, 10);
+        g.fx(C_FX, blips[i], 'S', 0xC2);
+    }
+    g.note(C_BASS2, R(2), nt("A1"), SUB, 0);
+    g.ramp(C_BASS2, R(2) + 1, R(4), 0, 28);
+    g.note(C_BELL, R(2), nt("A5"), BELL, 18);
+    g.note(C_BELL, R(3, 8), nt("E6"), BELL, 16);
+    swell(R(4), 34);
+
+    // Bars 4-11: the group logos. Slow chords, a bell motif with echo, a
+    // heartbeat kick and shaker in the second half.
+    crash(R(4), 30);
+    Prog slow = {"Am", "Am", "Fmaj7", "Fmaj7", "C", "C", "G", "G"};
+    pads(4, slow, SOFTPAD, 28);
+    forChords(4, slow, [](int row, int, const Chord &c) {
+        if ((row - R(4)) % 32 == 0) g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 30);
+    });
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(4),
+         "A5:3 C6:3 E6:2 A6:8 | r:8 G6:4 E6:4 | F6:3 E6:3 C6:2 A5:8 | r:16 |"
+         "G5:3 C6:3 E6:2 G6:8 | r:8 F6:4 E6:4 | E6:3 D6:3 B5:2 D6:8 | B5:8 r:8");
+    typing(rng, R(4), R(8), 2, 8, 16);
+    drums(8, 4, "x.......o.......", "", "", "s.s.S.s.s.s.S.s.", -6);
+
+    // Bars 12-19: the groove starts: kick, offbeat bass, plucked arpeggios.
+    Prog p12 = {"Am", "F", "C", "G", "Am", "F", "C", "G"};
+    pads(12, Prog(p12.begin(), p12.begin() + 4), SOFTPAD, 24);
+    pads(16, Prog(p12.begin() + 4, p12.end()), PAD, 20);
+    g.off(C_BASS2, R(12));
+    drums(12, 4, kFour, "", "..x...x...x...x.", "s.s.S.s.s.s.S.s.", -10);
+    drums(16, 4, kFour, "", "o.x.o.x.o.x.o.xo", "s.s.S.s.s.s.S.s.", -6);
+    drumLine(C_SNARE, 15, "............gsgs", kSnare);
+    drumLine(C_SNARE, 19, "........g.g.gsSS", kSnare);
+    bassLine(C_BASS, 12, p12, "..r...r...r...o.", BASS, 36);
+    arps(12, p12, "0123432101234321", nt("E4"), PLUCK, 22, 10);
+
+    // Bars 20-27: claps, rolling bass, and a first taste of the theme.
+    Prog p20 = {"Am", "F", "C", "G", "Am", "F", "Dm", "E"};
+    crash(R(20), 36);
+    pads(20, p20, PAD, 22);
+    drums(20, 8, kFour, kBackbeat, kHats8, kOpenOff, -4);
+    drumLine(C_SNARE, 23, "....C.......C.gs", kSnare);
+    bassLine(C_BASS, 20, p20, ".rrr.rrr.rrr.rro", BASS, 38);
+    arps(20, p20, "0123432101234321", nt("E4"), PLUCK, 24, 11);
+    play(Voice{C_LEAD, LEAD, 32, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
+         "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | D5:3 F5:3 A5:2 F5:6 E5:2 | E5:3 D5:3 B4:2 G#4:8");
+    riser(R(26), R(28), 4, 30, 0x03);
+
+    // Bar 28: the title. Everything stops on one big chord.
+    crash(R(28), 46);
+    g.note(C_KICK, R(28), 60, KICK, 58);
+    g.note(C_BASS, R(28), nt("A1"), BASS, 40);
+    g.note(C_BASS2, R(28), nt("A1"), SUB, 30);
+    g.off(C_BASS2, R(29));
+    pads(28, {"Amadd9"}, PAD, 28);
+    g.off(C_ARP, R(28));
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(28), "A5:4 E6:4 B6:8");
+    // Bars 29-30: the run-up into the lights.
+    pads(29, {"F", "Gsus4,G"}, PAD, 28);
+    bassLine(C_BASS, 29, {"F", "G"}, "R.......R.......", BASS, 38);
+    drums(29, 1, "X...X...X...X...", "", "", "", -8);
+    drums(30, 1, "X.X.X.X.X.X.X.X.", "", "", "", -4);
+    snareRoll(31, 2, 18, 58);
+    riser(R(29), R(30, 15), 6, 40, 0x05);
+    for (int k = 0; k < 3; ++k) g.cut(C_PAD1 + k, R(30, 15));
+    pad.ins = 0;
+    g.cut(C_BASS, R(30, 15));
+}
+
+void lights()
+{
+    const int b0 = 31;
+    crash(R(b0), 50);
+    Prog intro = {"Am", "F", "C", "G"};
+    Prog all = intro;
+    all.insert(all.end(), kProgA.begin(), kProgA.end());
+    all.insert(all.end(), kProgA2.begin(), kProgA2.end());
+    pads(b0, all, PAD, 22);
+    drums(b0, 20, kFour, kBackbeat, kHats16, kOpenOff);
+    bassLine(C_BASS, b0, Prog(all.begin(), all.begin() + 12), "..r...r...r...o.", BASS, 42);
+    bassLine(C_BASS, b0 + 12, Prog(all.begin() + 12, all.end()), ".rrr.rrr.rro.rrr", BASS, 40);
+    arps(b0, all, "0123432101234321", nt("E4"), PLUCK, 22, 10);
+    drumLine(C_SNARE, b0 + 3, "....C.......Cgsg", kSnare);
+    // Theme and answer.
+    crash(R(b0 + 4), 44);
+    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 4), kThemeA);
+    drumLine(C_SNARE, b0 + 11, "....C...g.s.SsSS", kSnare);
+    crash(R(b0 + 12), 46);
+    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 12), kThemeA2);
+    chipChords(C_BELL, b0 + 12, kProgA2, "x-.x-.x-x-.x-.x-", nt("A5"), 12);
+    drumLine(C_SNARE, b0 + 19, "....C...SsSsSSSS", kSnare);
+    swell(R(b0 + 20), 38);
+}
+
+void scenes3d()
+{
+    const int b0 = 51;
+    Prog all = kProgB;
+    all.insert(all.end(), kProgA2.begin(), kProgA2.end());
+    all.insert(all.end(), kProgB.begin(), kProgB.end());
+    all.push_back("E");
+    crash(R(b0), 54);
+    pads(b0, all, PAD, 20);
+    drums(b0, 24, kFour, "....S.......S...", kHats16, kOpenOff);
+    drumLine(C_SNARE, b0 + 7, "....S.......SgSS", kSnare);
+    drumLine(C_SNARE, b0 + 15, "....S...S.S.SSSS", kSnare);
+    drumLine(C_SNARE, b0 + 23, "....S.......SSSS", kSnare);
+    bassLine(C_BASS, b0, Prog(all.begin(), all.begin() + 24), ".rro.rro.rro.rro", BASS, 42);
+    // Torus: the second theme with chip chords sparkling above.
+    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0), kThemeB);
+    chipChords(C_BELL, b0, kProgB, "x-.x-.x-x-.x-.x-", nt("A5"), 12);
+    arps(b0, kProgB, "0213243502132435", nt("E4"), PLUCK, 20, 9);
+    // Logos: the answer again, now with a harmony a third below.
+    crash(R(b0 + 8), 46);
+    {
+        auto mel = parseMelody(kThemeA2);
+        play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 17}, R(b0 + 8), mel);
+        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8), diatonic(mel, -2, kAMinor));
+    }
+    arps(b0 + 8, kProgA2, "0123432101234321", nt("E4"), PLUCK, 20, 9);
+    // Spiked ball: the second theme, harmonised, over toms and driving bass.
+    crash(R(b0 + 16), 50);
+    {
+        auto mel = parseMelody(std::string(kThemeB) + " -:16");
+        play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 16), mel);
+        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), diatonic(mel, -2, kAMinor));
+    }
+    for (int b = b0 + 16; b < b0 + 24; ++b)
+        drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc);
+    arps(b0 + 16, kProgB, "0213243502132435", nt("E4"), PLUCK, 20, 9);
+    // Fill into the blobs: tom run and a roll, the leads holding their last note.
+    g.note(C_BASS, R(b0 + 24), nt("E2"), BASS, 40);
+    g.note(C_KICK, R(b0 + 24), 60, KICK, 60);
+    drumLine(C_PERC, b0 + 24, "hhhhmmmmlllll...", kPerc);
+    drumLine(C_SNARE, b0 + 24, "........SsSsSSSS", kSnare);
+    for (int r = R(b0 + 24, 12); r < R(b0 + 25); ++r) g.fx(C_SNARE, r, 'Q', 0x03);
+}
+
+void blobs()
+{
+    const int b0 = 76;
+    Prog dream = {"Fmaj7", "Em7", "Dm7", "Esus4,E", "Fmaj7", "Em7", "Dm7", "Esus4,E"};
+    crash(R(b0), 34);
+    g.note(C_KICK, R(b0), 60, KICK, 56);
+    g.off(C_BASS, R(b0));
+    pads(b0, dream, SOFTPAD, 24);
+    pads(b0 + 8, {"Fmaj7", "G"}, PAD, 20);
+    forChords(b0, dream, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 34); });
+    g.off(C_BASS2, R(b0 + 8));
+    arps(b0, dream, "0213243502132435", nt("E4"), PLUCK, 20, 11);
+    play(Voice{C_BELL, BELL, 28, 0, 0, 3, 0x18, C_ARPE, 3, 11}, R(b0),
+         "E6:8 C6:8 | B5:8 G5:4 B5:4 | A5:8 F5:4 A5:4 | A5:8 G#5:8 |"
+         "E6:4 G6:4 A6:8 | G6:8 E6:4 D6:4 | F6:8 D6:4 C6:4 | B5:16");
+    drums(b0, 4, "", "", "", "s.s.S.s.s.s.S.s.", -4);
+    // Half-time beat in the second half.
+    drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -8);
+    // Build into the landscape.
+    g.off(C_ARP, R(b0 + 8));
+    bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 36);
+    drums(b0 + 8, 2, kFour, "", "..x...x...x...x.", "", -10);
+    snareRoll(b0 + 10, 2, 14, 46);
+    riser(R(b0 + 8), R(b0 + 9, 15), 4, 30, 0x05);
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(b0 + 8), "C6:8 A5:8 | B5:8 D6:8");
+}
+
+void voxel()
+{
+    const int b0 = 86;
+    Prog prog = {"C", "G", "Am", "F", "C", "G", "F", "G", "Am", "F", "G", "C", "Am", "B7"};
+    crash(R(b0), 50);
+    pads(b0, prog, PAD, 16, 55, 74);
+    for (int b = 0; b < 12; ++b) {
+        bool fill = b % 4 == 3;
+        drums(b0 + b, 1, "X......X..X.....", fill ? "....S..g.g..SgSS" : "....S..g.g..S..g", "xoxoxoxoxoxoxoxo",
+              "..s...s...s...O.", -4);
+    }
+    drums(b0 + 12, 1, kFour, "....S.......S...", kHats16, "", -2);
+    drums(b0 + 13, 1, "X.X.X.X.X.X.X.X.", "", "", "", -4);
+    snareRoll(b0 + 14, 1, 24, 56);
+    bassLine(C_BASS, b0, Prog(prog.begin(), prog.begin() + 12), "R.o.r.o.R.o.r.of", BASS, 38);
+    bassLine(C_BASS, b0 + 12, {"Am", "B7"}, "r.r.r.r.r.r.r.r.", BASS, 36);
+    crash(R(b0 + 4), 42);
+    crash(R(b0 + 8), 46);
+    // The scroller tune: a square-wave lead with echo.
+    play(Voice{C_LEAD, CHIP, 26, 0, 0x34, 4, 0x18, C_ECHO, 3, 11}, R(b0),
+         "E5:2 G5:2 C6:2 G5:2 E5:2 G5:2 C6:2 D6:2 | D6:4 B5:2 G5:2 D5:4 G5:4 |"
+         "C6:2 B5:2 A5:2 E5:2 A5:4 C6:4 | A5:6 G5:2 F5:4 E5:2 F5:2 |"
+         "G5:2 C6:2 E6:2 C6:2 G5:2 C6:2 E6:2 G6:2 | F6:4 D6:4 B5:4 G5:4 |"
+         "A5:2 C6:2 F6:4 E6:2 D6:2 C6:4 | D6:4 B5:4 G5:4 D6:4 |"
+         "E6:4 C6:2 A5:2 E5:4 A5:4 | F5:2 A5:2 C6:2 F6:2 E6:4 C6:4 |"
+         "D6:2 E6:2 F6:2 D6:2 B5:4 G5:4 | C6:12*47 r:4 | A5:4 C6:4 E6:8 | D#6:8 B5:4 F#5:4");
+    arps(b0, prog, "0.1.2.1.0.1.2.1.", nt("C5"), PLUCK, 16, 0);
+    swell(R(b0 + 14), 38);
+}
+
+void fractals()
+{
+    const int b0 = 100;
+    Prog prog = {"Em", "C", "D", "Em", "Em", "C", "D", "B", "Am", "C", "D", "Em", "Am", "C", "B7", "B7"};
+    crash(R(b0), 50);
+    padsOff(R(b0));
+    // Acid bass: sixteenths with slides; the filter opens over the section
+    // by starting the sample less far in.
+    const char *pat = "RrOr.rFrRbOrMrFo";
+    const char *slides = "..s.....s.s...s.";
+    forChords(b0, prog, [&](int row, int, const Chord &c) {
+        int bar = (row - R(b0)) / 16;
+        int offs = bar < 4 ? 0x18 : bar < 8 ? 0x10 : 0x08;
+        int root = inRegister(c.root, 33);
+        bool minor = c.iv[1] == 3;
+        for (int s = 0; s < 16; ++s) {
+            char p = pat[s];
+            if (p == '.') { g.off(C_BASS2, row + s); continue; }
+            int n = root;
+            switch (std::tolower(p)) {
+            case 'o': n = root + 12; break;
+            case 'f': n = root + 7; break;
+            case 'b': n = root + 10; break;
+            case 'm': n = root + (minor ? 3 : 4); break;
+            default: break;
+            }
+            bool accent = std::isupper(p) != 0;
+            if (slides[s] == 's') {
+                g.note(C_BASS2, row + s, n, 0, accent ? 40 : 32);
+                g.fx(C_BASS2, row + s, 'G', 0x60);
+            } else {
+                g.note(C_BASS2, row + s, n, ACID, accent ? 40 : 32);
+                g.fx(C_BASS2, row + s, 'O', accent ? offs / 2 : offs);
+            }
+        }
+    });
+    drums(b0, 16, kFour, "....C.......C...", kHats16, "");
+    for (int b = b0 + 4; b < b0 + 16; ++b)
+        drumLine(C_PERC, b, (b % 4 == 3) ? "..O...O...O.hmml" : "..O...O...O...O.", kPerc);
+    pads(b0 + 4, Prog(prog.begin() + 4, prog.end()), SOFTPAD, 22, 52, 72);
+    chipChords(C_BELL, b0 + 4, Prog(prog.begin() + 4, prog.end()), "x--x--x-x--x--x-", nt("E5"), 12);
+    crash(R(b0 + 8), 46);
+    play(Voice{C_LEAD, LEAD, 40, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 8),
+         "E5:8 /A5:8 | G5:12 E5:4 | F#5:8 /A5:8 | B5:16 | C6:8 B5:4 A5:4 | G5:8 /E6:8 | D#6:12 C6:2 B5:2 | B5:16 |"
+         "C#6:16");
+    // Bar 116: the turn towards B minor.
+    pads(b0 + 16, {"F#"}, PAD, 26);
+    bassLine(C_BASS, b0 + 16, {"F#"}, "R.......r.r.r.r.", BASS, 40);
+    g.off(C_BASS2, R(b0 + 16));
+    g.note(C_KICK, R(b0 + 16), 60, KICK, 60);
+    snareRoll(b0 + 17, 1, 26, 58);
+    riser(R(b0 + 16), R(b0 + 16, 15), 8, 40, 0x08);
+}
+
+void finale()
+{
+    const int b0 = 117;
+    const int up = 2;
+    Prog a = transposeProg(kProgA, up), a2 = transposeProg(kProgA2, up), bb = transposeProg(kProgB, up);
+    Prog all = a;
+    all.insert(all.end(), a2.begin(), a2.end());
+    all.insert(all.end(), bb.begin(), bb.end());
+    crash(R(b0), 56);
+    pads(b0, all, PAD, 22);
+    drums(b0, 24, kFour, kBackbeat, kHats16, kOpenOff);
+    drumLine(C_SNARE, b0 + 7, "....C.......CgSS", kSnare);
+    drumLine(C_SNARE, b0 + 15, "....C...SsSsSSSS", kSnare);
+    bassLine(C_BASS, b0, a, "..r...r...r...o.", BASS, 42);
+    bassLine(C_BASS, b0 + 8, a2, ".rrr.rrr.rro.rrr", BASS, 40);
+    bassLine(C_BASS, b0 + 16, bb, ".rro.rro.rro.rro", BASS, 42);
+    arps(b0, all, "0123432101234321", nt("F#4"), PLUCK, 22, 10);
+    Voice lead{C_LEAD, LEAD, 44, up, 0x64, 3, 0x18, C_ECHO, 3, 18};
+    play(lead, R(b0), kThemeA);
+    // The bell doubles the main theme an octave up.
+    play(Voice{C_BELL, BELL, 16, up + 12, 0, 3, 0x18, -1, 3, 0}, R(b0), kThemeA);
+    crash(R(b0 + 8), 48);
+    play(lead, R(b0 + 8), kThemeA2);
+    chipChords(C_BELL, b0 + 8, a2, "x-.x-.x-x-.x-.x-", nt("B5"), 12);
+    crash(R(b0 + 16), 52);
+    {
+        auto mel = parseMelody(kThemeB);
+        play(lead, R(b0 + 16), mel);
+        auto harm = diatonic(mel, -2, kAMinor);
+        play(Voice{C_BELL, CHIP, 20, up, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harm);
+    }
+    for (int b = b0 + 16; b < b0 + 24; ++b)
+        drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc);
+
+    // Outro: the beat thins out while the theme returns softly.
+    const int o = b0 + 24;
+    Prog outro = {"Bm", "G", "D", "A", "G", "A", "F#sus4", "F#"};
+    crash(R(o), 44);
+    pads(o, outro, PAD, 24);
+    drums(o, 4, kFour, kBackbeat, kHats8, "", -6);
+    drums(o + 4, 2, "X.......X.......", "", "x.x.x.x.x.x.x.x.", "", -16);
+    bassLine(C_BASS, o, Prog(outro.begin(), outro.begin() + 4), "..r...r...r...r.", BASS, 38);
+    forChords(o + 4, Prog(outro.begin() + 4, outro.end()),
+              [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 36); });
+    Voice soft{C_LEAD, LEAD, 34, up, 0x64, 3, 0x18, C_ECHO, 3, 15};
+    play(soft, R(o),
+         "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 D5:8");
+    g.ramp(C_LEAD, R(o) + 1, R(o + 4), 34, 26);
+    arps(o, Prog(outro.begin(), outro.begin() + 4), "0123432101234321", nt("F#4"), PLUCK, 18, 9);
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(o + 4),
+         "D6:8 B5:8 | C#6:8 E6:8 | F#6:16 | E6:8 C#6:8");
+    snareRoll(o + 8, 1, 10, 40);
+
+    // The last chord lands with the last credits and rings out.
+    const int end = o + 8;
+    crash(R(end), 56);
+    g.note(C_KICK, R(end), 60, KICK, 64);
+    g.note(C_BASS, R(end), nt("B1"), BASS, 44);
+    g.off(C_BASS, R(end, 8));
+    g.off(C_BASS2, R(end));
+    g.note(C_BASS2, R(end) + 1, nt("B1"), SUB, 40);
+    pads(end, {"Bmadd9"}, PAD, 34);
+    play(Voice{C_LEAD, LEAD, 36, 0, 0x64, 4, 0x18, C_ECHO, 3, 14}, R(end), "F#5:4 B5:20");
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, -1, 3, 0}, R(end), "B4:4 F#5:4 C#6:4 D6:12");
+    g.ramp(C_LEAD, R(end) + 6, kRows, 36, 8);
+    padsOff(R(end, 12));
+    for (int r = R(end, 4); r < kRows; ++r) globals.push_back({r, 'W', 0x01});
+}
+
+void compose()
+{
+    // Boot bar at speed 7, tempo 160 (given in the header); 120 BPM after.
+    globals.push_back({kBootRows, 'A', 6});
+    globals.push_back({kBootRows, 'T', 120});
+    bootBar();
+    intro();
+    lights();
+    scenes3d();
+    blobs();
+    voxel();
+    fractals();
+    finale();
+    for (const GlobalCmd &c : globals) {
+        bool placed = false;
+        const int order[] = {C_CRASH, C_FX, C_KICK, C_HAT, C_PERC, C_SNARE, C_BASS2, C_ARPE};
+        for (int ch : order)
+            if (g.at(ch, c.row).fx == 0) {
+                g.fx(ch, c.row, c.cmd, c.param);
+                placed = true;
+                break;
+            }
+        if (!placed) die("no free effect column for a global command");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Impulse Tracker writer
+
+struct Writer {
+    std::vector<uint8_t> b;
+    size_t pos() const { return b.size(); }
+    void u8(int v) { b.push_back(uint8_t(v)); }
+    void u16(int v) { u8(v & 0xFF); u8((v >> 8) & 0xFF); }
+    void u32(uint32_t v) { u16(int(v & 0xFFFF)); u16(int(v >> 16)); }
+    void str(const std::string &s, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) u8(i < s.size() ? s[i] : 0);
+    }
+    void zeros(size_t n) { b.insert(b.end(), n, 0); }
+    void put32(size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    }
+};
+
+std::vector<uint8_t> packPattern(int first, int rows)
+{
+    std::vector<uint8_t> d;
+    for (int r = first; r < first + rows; ++r) {
+        for (int ch = 0; ch < NCH; ++ch) {
+            const Cell &c = g.at(ch, r);
+            int mask = 0;
+            if (c.note != NOTE_NONE) mask |= 1;
+            if (c.ins) mask |= 2;
+            if (c.vol >= 0) mask |= 4;
+            if (c.fx) mask |= 8;
+            if (!mask) continue;
+            d.push_back(uint8_t((ch + 1) | 0x80));
+            d.push_back(uint8_t(mask));
+            if (mask & 1) d.push_back(uint8_t(c.note));
+            if (mask & 2) d.push_back(uint8_t(c.ins));
+            if (mask & 4) d.push_back(uint8_t(c.vol));
+            if (mask & 8) { d.push_back(uint8_t(c.fx)); d.push_back(uint8_t(c.fxp)); }
+        }
+        d.push_back(0);
+    }
+    return d;
+}
+
+std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::vector<Instrument> &instruments)
+{
+    // Patterns: sections cut into 64-row blocks; identical blocks are shared.
+    struct Pat { int rows; std::vector<uint8_t> data; };
+    std::vector<Pat> pats;
+    std::vector<int> orders;
+    for (size_t s = 0; s + 1 < sizeof kSectionRows / sizeof kSectionRows[0]; ++s) {
+        for (int r = kSectionRows[s]; r < kSectionRows[s + 1]; r += 64) {
+            int rows = std::min(64, kSectionRows[s + 1] - r);
+            std::vector<uint8_t> d = packPattern(r, rows);
+            int idx = -1;
+            for (size_t p = 0; p < pats.size(); ++p)
+                if (pats[p].rows == rows && pats[p].data == d) idx = int(p);
+            if (idx < 0) {
+                idx = int(pats.size());
+                pats.push_back({rows, d});
+            }
+            orders.push_back(idx);
+        }
+    }
+    if (pats.size() > 200) die("too many patterns");
+    orders.push_back(255);
+
+    const std::string message =
+        "The Orvalith\r"
+        "Synthesised and sequenced by gen_music.\r"
+        "Boot, intro and logos / lights / 3D scenes / blobs /\r"
+        "voxel landscape / fractals / twister and credits.";
+
+    Writer w;
+    w.str("IMPM", 4);
+    w.str("The Orvalith", 26);
+    w.u8(4);                              // row highlight: 4 rows a beat,
+    w.u8(16);                             // 16 a bar
+    w.u16(int(orders.size()));
+    w.u16(int(instruments.size()));
+    w.u16(int(samples.size()));
+    w.u16(int(pats.size()));
+    w.u16(0x0214);                        // created with / compatible with
+    w.u16(0x0214);
+    w.u16(0x01 | 0x04 | 0x08);            // stereo, instruments, linear slides
+    w.u16(0x01);                          // song message attached
+    // Global volume leaves headroom for mixers that add voices at full
+    // scale; mixing volume (used by IT-style mixers only) brings those to a
+    // similar loudness.
+    w.u8(112);                            // global volume
+    w.u8(64);                             // mixing volume
+    w.u8(7);                              // initial speed and tempo (boot bar)
+    w.u8(160);
+    w.u8(128);                            // panning separation
+    w.u8(0);
+    w.u16(int(message.size()) + 1);
+    size_t msgPtr = w.pos();
+    w.u32(0);
+    w.u32(0);
+    for (int ch = 0; ch < 64; ++ch) w.u8(ch < NCH ? kChannelPan[ch] : (32 | 128));
+    for (int ch = 0; ch < 64; ++ch) w.u8(64);
+    for (int o : orders) w.u8(o);
+    size_t insPtrs = w.pos();
+    w.zeros(4 * instruments.size());
+    size_t smpPtrs = w.pos();
+    w.zeros(4 * samples.size());
+    size_t patPtrs = w.pos();
+    w.zeros(4 * pats.size());
+
+    w.put32(msgPtr, uint32_t(w.pos()));
+    w.str(message, message.size() + 1);
+
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        const Instrument &in = instruments[i];
+        w.put32(insPtrs + 4 * i, uint32_t(w.pos()));
+        size_t start = w.pos();
+        w.str("IMPI", 4);
+        w.zeros(12);                      // DOS file name
+        w.u8(0);
+        w.u8(in.nna);
+        w.u8(0);                          // duplicate check off
+        w.u8(0);
+        w.u16(in.fadeout);
+        w.u8(0);                          // pitch-pan separation
+        w.u8(60);                         // pitch-pan centre
+        w.u8(128);                        // instrument global volume
+        w.u8(in.pan);                     // default pan, used
+        w.u8(0);                          // no random volume
+        w.u8(0);                          // no random panning
+        w.u16(0x0214);
+        w.u8(in.highSample ? 2 : 1);
+        w.u8(0);
+        w.str(in.name, 26);
+        w.u8(0);                          // filter cutoff / resonance unused
+        w.u8(0);
+        w.u8(0);                          // MIDI channel, program, bank
+        w.u8(0xFF);
+        w.u16(0xFFFF);
+        for (int n = 0; n < 120; ++n) {
+            w.u8(n);
+            w.u8(in.highSample && n >= in.split ? in.highSample : in.sample);
+        }
+        // Volume envelope, then unused panning and pitch envelopes.
+        for (int e = 0; e < 3; ++e) {
+            const Envelope *env = (e == 0 && !in.env.nodes.empty()) ? &in.env : nullptr;
+            int flags = 0, count = 0, sus = 0;
+            if (env) {
+                flags = 1 | (env->sustain >= 0 ? 4 : 0);
+                count = int(env->nodes.size());
+                sus = std::max(0, env->sustain);
+            }
+            w.u8(flags);
+            w.u8(count);
+            w.u8(0);
+            w.u8(0);
+            w.u8(sus);
+            w.u8(sus);
+            for (int k = 0; k < 25; ++k) {
+                if (env && k < count) {
+                    w.u8(env->nodes[size_t(k)].second);
+                    w.u16(env->nodes[size_t(k)].first);
+                } else {
+                    w.u8(0);
+                    w.u16(0);
+                }
+            }
+            w.u8(0);
+        }
+        w.zeros(4);
+        if (w.pos() - start != 554) die("instrument header size");
+    }
+
+    std::vector<size_t> dataPtrField(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const Sample &s = samples[i];
+        w.put32(smpPtrs + 4 * i, uint32_t(w.pos()));
+        w.str("IMPS", 4);
+        w.zeros(12);
+        w.u8(0);
+        w.u8(64);                         // sample global volume
+        w.u8(0x01 | (s.wide ? 0x02 : 0) | (s.loop ? 0x10 : 0));
+        w.u8(64);                         // default volume
+        w.str(s.name, 26);
+        w.u8(0x01);                       // signed samples
+        w.u8(32);                         // default pan, unused
+        w.u32(uint32_t(s.pcm.size()));
+        w.u32(s.loop ? s.loopBeg : 0);
+        w.u32(s.loop ? s.loopEnd : 0);
+        w.u32(s.c5speed);
+        w.u32(0);
+        w.u32(0);
+        dataPtrField[i] = w.pos();
+        w.u32(0);
+        w.u8(0);                          // no auto-vibrato
+        w.u8(0);
+        w.u8(0);
+        w.u8(0);
+    }
+
+    for (size_t p = 0; p < pats.size(); ++p) {
+        w.put32(patPtrs + 4 * p, uint32_t(w.pos()));
+        w.u16(int(pats[p].data.size()));
+        w.u16(pats[p].rows);
+        w.u32(0);
+        w.b.insert(w.b.end(), pats[p].data.begin(), pats[p].data.end());
+    }
+
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const Sample &s = samples[i];
+        w.put32(dataPtrField[i], uint32_t(w.pos()));
+        for (float v : s.pcm) {
+            double x = std::clamp(double(v), -1.0, 1.0);
+            if (s.wide) w.u16(int(std::lround(x * 32767.0)) & 0xFFFF);
+            else w.u8(int(std::lround(x * 127.0)) & 0xFF);
+        }
+    }
+    return w.b;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen_music OUTPUT.it\n");
+        return 2;
+    }
+
+    // Sample order matches the Ins enumeration, with the lead's high-range
+    // sample after the lead.
+    std::vector<Sample> samples = {makeKick(), makeSnare(),  makeClap(),    makeHat(false),     makeHat(true),
+                                   makeCrash(), makeReverseCrash(), makeTom(), makeShaker(), makeNoise(),
+                                   makeClick(), makeBass(),   makeSub(),     makeAcid(),         makePad(),
+                                   makeSoftPad(), makeLead(false), makeLead(true), makeChip(), makePluck(),
+                                   makeBell()};
+    auto inst = [](const char *name, int pan, int sample, int nna, int fade, Envelope env) {
+        Instrument in;
+        in.name = name;
+        in.pan = pan;
+        in.sample = sample;
+        in.nna = nna;
+        in.fadeout = fade;
+        in.env = std::move(env);
+        return in;
+    };
+    const Envelope none;
+    const Envelope noise{{{0, 64}, {2, 64}, {12, 0}}, 1};
+    const Envelope bass{{{0, 64}, {1, 64}, {4, 0}}, 1};
+    const Envelope sub{{{0, 64}, {2, 64}, {10, 0}}, 1};
+    const Envelope acid{{{0, 64}, {1, 64}, {3, 0}}, 1};
+    const Envelope pad{{{0, 0}, {12, 64}, {70, 0}}, 1};
+    const Envelope softPad{{{0, 0}, {30, 64}, {110, 0}}, 1};
+    const Envelope lead{{{0, 64}, {8, 54}, {16, 0}}, 1};
+    const Envelope chip{{{0, 64}, {1, 64}, {3, 0}}, 1};
+    std::vector<Instrument> instruments = {
+        inst("Kick", 32, 1, 0, 0, none),
+        inst("Snare", 30, 2, 0, 0, none),
+        inst("Clap", 34, 3, 0, 0, none),
+        inst("Closed hat", 42, 4, 0, 0, none),
+        inst("Open hat", 24, 5, 0, 0, none),
+        inst("Crash", 36, 6, 0, 0, none),
+        inst("Reverse crash", 28, 7, 0, 0, none),
+        inst("Tom", 26, 8, 0, 0, none),
+        inst("Shaker", 44, 9, 0, 0, none),
+        inst("Noise sweep", 32, 10, 0, 256, noise),
+        inst("Key click L", 20, 11, 0, 0, none),
+        inst("Key click R", 44, 11, 0, 0, none),
+        inst("Bass", 32, 12, 0, 256, bass),
+        inst("Sub bass", 32, 13, 0, 256, sub),
+        inst("Acid bass", 32, 14, 0, 256, acid),
+        inst("Warm pad L", 12, 15, 2, 128, pad),
+        inst("Warm pad C", 32, 15, 2, 128, pad),
+        inst("Warm pad R", 52, 15, 2, 128, pad),
+        inst("Soft pad L", 12, 16, 2, 64, softPad),
+        inst("Soft pad C", 32, 16, 2, 64, softPad),
+        inst("Soft pad R", 52, 16, 2, 64, softPad),
+        inst("Lead", 28, 17, 2, 256, lead),
+        inst("Lead echo", 46, 17, 2, 256, lead),
+        inst("Chip square", 34, 19, 0, 256, chip),
+        inst("Chip echo", 50, 19, 0, 256, chip),
+        inst("Pluck", 20, 20, 0, 0, none),
+        inst("Pluck echo", 48, 20, 0, 0, none),
+        inst("Bell", 40, 21, 1, 0, none),
+        inst("Bell echo", 22, 21, 1, 0, none),
+    };
+    for (int i : {LEAD, LEAD_ECHO}) {
+        instruments[size_t(i - 1)].highSample = 18;
+        instruments[size_t(i - 1)].split = 77;   // F5 and up use the high-range sample
+    }
+    if (int(instruments.size()) != INSTRUMENT_COUNT) die("instrument table");
+
+    compose();
+    std::vector<uint8_t> it = writeModule(samples, instruments);
+
+    FILE *f = std::fopen(argv[1], "wb");
+    if (!f) die(std::string("cannot write ") + argv[1]);
+    bool ok = std::fwrite(it.data(), 1, it.size(), f) == it.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) die(std::string("write failed: ") + argv[1]);
+    return 0;
+}
