@@ -17,6 +17,7 @@
 #include "Render3D.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 extern "C" {
@@ -45,6 +46,10 @@ const int kMaxFrameSide = 2047;
 // Projected coordinates beyond this are out of range (their differences and
 // products must stay well inside 64 bits).
 const long long kMaxScreenCoord = 1LL << 30;
+
+// Longest edge (in the clipped coordinate) that the clipper interpolates with a
+// 16.16 fraction; on such edges a new vertex lands exactly on its clip edge.
+const long long kMaxLerpSpan = 32768;
 
 // Per vertex index (indices are 16-bit): set when the vertex projected in range.
 unsigned char s_vertexOk[65536];
@@ -175,10 +180,30 @@ unsigned FaceStage(const Mesh *mesh)
     return count;
 }
 
+// (t0 + t1 + t2) >> 16 for products of 32-bit values, saturated instead of
+// overflowing (the double estimate decides whether the exact sum fits).
+long long DotShift16(long long t0, long long t1, long long t2)
+{
+    const double estimate = (double)t0 + (double)t1 + (double)t2;
+    if (estimate >= 4.0e18)
+        return LLONG_MAX >> 16;
+    if (estimate <= -4.0e18)
+        return LLONG_MIN >> 16;
+    return (long long)((unsigned long long)t0 + (unsigned long long)t1 + (unsigned long long)t2) >> 16;
+}
+
+// (a x b) >> shift modulo 2^(64 - shift): exact whenever the product fits in
+// 64 bits; used for texture coordinates, which only matter modulo 2^32.
+long long WrapMulShift(long long a, long long b, int shift)
+{
+    return (long long)((unsigned long long)a * (unsigned long long)b) >> shift;
+}
+
 // 16-bit RGB565 colour of a flat face.
 unsigned short FlatColor(const Plane &p, const int *light, unsigned color, int ambient)
 {
-    long long d = ((long long)p.nx * light[0] + (long long)p.ny * light[1] + (long long)p.nz * light[2]) >> 16;
+    const long long d = DotShift16((long long)p.nx * light[0], (long long)p.ny * light[1],
+                                   (long long)p.nz * light[2]);
     long long intensity = (long long)ambient + (d > 0 ? d : 0);
     if (intensity < 0) // a negative intensity is black, not a wrapped-around bright colour
         intensity = 0;
@@ -256,6 +281,14 @@ int ClipCode(const TLVertex *v)
 int Lerp(int a, int b, long long t)
 {
     return (int)(a + ((((long long)b - a) * t + 0x8000) >> 16));
+}
+
+// The same with t in 0..1 as a double, for edges beyond kMaxLerpSpan.
+int LerpFar(int a, int b, double t)
+{
+    const long long r = a + std::llround(((double)b - a) * t);
+    const long long lo = a < b ? a : b, hi = a < b ? b : a;
+    return (int)(r < lo ? lo : r > hi ? hi : r);
 }
 
 // Writes pixels x0 .. x1-1 of one row (already inside the frame): an odd first
@@ -379,18 +412,30 @@ extern "C" TLVertex **ClipPoly(TLVertex **list, int n, int *outCount)
                 if (m == CLIP_CAPACITY || used == CLIP_CAPACITY)
                     return nullptr;
                 const long long ac = onX ? a->x : a->y, bc = onX ? b->x : b->y;
-                const long long t = (((long long)bound - ac) * 65536) / (bc - ac);
                 TLVertex *nv = &newVertices[used++];
-                nv->x = Lerp(a->x, b->x, t);
-                nv->y = Lerp(a->y, b->y, t);
-                nv->z = Lerp(a->z, b->z, t);
-                nv->u = Lerp(a->u, b->u, t);
-                nv->v = Lerp(a->v, b->v, t);
-                // Rounding can leave the new vertex a fraction outside when the
-                // edge is very long: keep it on the clip edge.
                 int &c = onX ? nv->x : nv->y;
-                if (lower ? c < bound : c > bound)
+                if (bc - ac <= kMaxLerpSpan && ac - bc <= kMaxLerpSpan) {
+                    const long long t = (((long long)bound - ac) * 65536) / (bc - ac);
+                    nv->x = Lerp(a->x, b->x, t);
+                    nv->y = Lerp(a->y, b->y, t);
+                    nv->z = Lerp(a->z, b->z, t);
+                    nv->u = Lerp(a->u, b->u, t);
+                    nv->v = Lerp(a->v, b->v, t);
+                    // Rounding leaves the clipped coordinate on the bound, or
+                    // inside it by a fraction: never outside.
+                    if (lower ? c < bound : c > bound)
+                        c = bound;
+                } else {
+                    // An edge thousands of pixels long: 16 fraction bits of t
+                    // are too coarse, so interpolate in double precision.
+                    const double t = (double)(bound - ac) / (double)(bc - ac);
+                    nv->x = LerpFar(a->x, b->x, t);
+                    nv->y = LerpFar(a->y, b->y, t);
+                    nv->z = LerpFar(a->z, b->z, t);
+                    nv->u = LerpFar(a->u, b->u, t);
+                    nv->v = LerpFar(a->v, b->v, t);
                     c = bound;
+                }
                 const int code = ClipCode(nv);
                 next[m] = nv;
                 nextCodes[m++] = code;
@@ -516,8 +561,8 @@ extern "C" void RenderTriangleSub(const TLVertex *a, const TLVertex *b, const TL
         dvdx = ((v0 + ((dvdy * (y1 - y0)) >> 4) - v1) * 16) / (xm - x1);
     }
     // Step per row at a fixed x.
-    dudy -= (dudx * slope02) >> 16;
-    dvdy -= (dvdx * slope02) >> 16;
+    dudy = (long long)((unsigned long long)dudy - (unsigned long long)WrapMulShift(dudx, slope02, 16));
+    dvdy = (long long)((unsigned long long)dvdy - (unsigned long long)WrapMulShift(dvdx, slope02, 16));
 
     const bool middleLeft = x1 < xm;
     long long leftSlope = middleLeft ? slope01 : slope02;
@@ -528,8 +573,10 @@ extern "C" void RenderTriangleSub(const TLVertex *a, const TLVertex *b, const TL
     long long xr = x0 * 4096 + ((rightSlope * p) >> 4);
     const long long e = ((xl >> 12) & ~15LL) - x0;
     // Texture coordinates run modulo 2^32: only bits 10..17 select a texel.
-    unsigned u = (unsigned)(u0 + ((dudy * p) >> 4) + ((dudx * e) >> 4));
-    unsigned v = (unsigned)(v0 + ((dvdy * p) >> 4) + ((dvdx * e) >> 4));
+    unsigned u = (unsigned)((unsigned long long)u0 + (unsigned long long)WrapMulShift(dudy, p, 4) +
+                            (unsigned long long)WrapMulShift(dudx, e, 4));
+    unsigned v = (unsigned)((unsigned long long)v0 + (unsigned long long)WrapMulShift(dvdy, p, 4) +
+                            (unsigned long long)WrapMulShift(dvdx, e, 4));
     const unsigned du = (unsigned)dudx, dv = (unsigned)dvdx;
     const unsigned duRow = (unsigned)dudy, dvRow = (unsigned)dvdy;
     long long prevStart = xl >> 16;
