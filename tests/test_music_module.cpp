@@ -1,0 +1,290 @@
+// The built-in soundtrack: a well-formed Impulse Tracker module that libmikmod
+// loads from memory and plays for the length of the demo, in step with the
+// demo parts, audibly and without clipping; openmpt123 agrees on its length.
+#include <gtest/gtest.h>
+
+#include <mikmod.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "assets/music/orv_music_data.h"
+
+namespace {
+
+// The music starts 2.25 s into the demo and the demo ends at 305 s.
+constexpr double kMusicStart = 2.25;
+constexpr double kModuleSeconds = 305.0 - kMusicStart;
+// Demo times at which a new demo part takes over the picture.
+constexpr double kPartStarts[] = {66.0, 106.0, 156.0, 176.0, 204.0, 238.0};
+
+uint16_t u16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t u32(const unsigned char *p) { return uint32_t(u16(p)) | (uint32_t(u16(p + 2)) << 16); }
+
+TEST(MusicModule, EmbeddedDataIsAWellFormedImpulseTrackerModule)
+{
+    const unsigned char *d = g_MUSIC_MAIN;
+    const size_t n = g_MUSIC_MAIN_SIZE;
+    ASSERT_GT(n, 0xC0u);
+    EXPECT_LT(n, 1100000u);
+    ASSERT_EQ(0, std::memcmp(d, "IMPM", 4));
+
+    const unsigned ordNum = u16(d + 0x20), insNum = u16(d + 0x22), smpNum = u16(d + 0x24), patNum = u16(d + 0x26);
+    ASSERT_GT(ordNum, 1u);
+    ASSERT_GT(smpNum, 0u);
+    ASSERT_GT(patNum, 0u);
+    ASSERT_LE(0xC0 + ordNum + 4u * (insNum + smpNum + patNum), n);
+    EXPECT_TRUE(u16(d + 0x2C) & 0x04) << "instrument mode";
+
+    // The order list names existing patterns and ends with the end marker.
+    const unsigned char *orders = d + 0xC0;
+    EXPECT_EQ(255, orders[ordNum - 1]);
+    for (unsigned i = 0; i + 1 < ordNum; ++i) EXPECT_LT(orders[i], patNum) << "order " << i;
+
+    const unsigned char *ptrs = orders + ordNum;
+    for (unsigned i = 0; i < insNum; ++i) {
+        uint32_t at = u32(ptrs + 4 * i);
+        ASSERT_LE(at + 554, n) << "instrument " << i;
+        EXPECT_EQ(0, std::memcmp(d + at, "IMPI", 4)) << "instrument " << i;
+        // Every note plays an existing sample.
+        for (int k = 0; k < 120; ++k) {
+            unsigned smp = d[at + 0x40 + 2 * k + 1];
+            EXPECT_TRUE(smp >= 1 && smp <= smpNum) << "instrument " << i << " note " << k;
+        }
+    }
+    for (unsigned i = 0; i < smpNum; ++i) {
+        uint32_t at = u32(ptrs + 4 * (insNum + i));
+        ASSERT_LE(at + 80, n) << "sample " << i;
+        EXPECT_EQ(0, std::memcmp(d + at, "IMPS", 4)) << "sample " << i;
+        const unsigned flags = d[at + 0x12];
+        const uint32_t length = u32(d + at + 0x30), loopBeg = u32(d + at + 0x34), loopEnd = u32(d + at + 0x38);
+        const uint32_t c5speed = u32(d + at + 0x3C), data = u32(d + at + 0x48);
+        const uint32_t bytes = length * ((flags & 0x02) ? 2 : 1);
+        EXPECT_TRUE(flags & 0x01) << "sample " << i << " has data";
+        EXPECT_FALSE(flags & 0x08) << "sample " << i << " is stored uncompressed";
+        EXPECT_GT(length, 0u);
+        EXPECT_LE(uint64_t(data) + bytes, n) << "sample " << i;
+        EXPECT_TRUE(c5speed > 0 && c5speed <= 0x7FFFF) << "sample " << i;   // libmikmod's limit
+        if (flags & 0x10) {
+            EXPECT_LT(loopBeg, loopEnd) << "sample " << i;
+            EXPECT_LE(loopEnd, length) << "sample " << i;
+        }
+    }
+    // Patterns stay within the file and within 32 channels and 200 rows.
+    for (unsigned i = 0; i < patNum; ++i) {
+        uint32_t at = u32(ptrs + 4 * (insNum + smpNum + i));
+        ASSERT_LE(at + 8, n) << "pattern " << i;
+        const unsigned len = u16(d + at), rows = u16(d + at + 2);
+        ASSERT_LE(at + 8 + len, n) << "pattern " << i;
+        EXPECT_TRUE(rows >= 1 && rows <= 200) << "pattern " << i;
+        unsigned rowCount = 0;
+        unsigned char mask[64] = {};
+        for (const unsigned char *p = d + at + 8, *end = p + len; p < end;) {
+            unsigned char cv = *p++;
+            if (cv == 0) { ++rowCount; continue; }
+            const int ch = (cv - 1) & 63;
+            EXPECT_LT(ch, 32) << "pattern " << i;
+            if (cv & 0x80) mask[ch] = *p++;
+            p += ((mask[ch] & 1) ? 1 : 0) + ((mask[ch] & 2) ? 1 : 0) + ((mask[ch] & 4) ? 1 : 0) + ((mask[ch] & 8) ? 2 : 0);
+        }
+        EXPECT_EQ(rows, rowCount) << "pattern " << i;
+    }
+}
+
+// libmikmod reading the module straight from the embedded bytes.
+struct MemReader {
+    MREADER base;             // first, so a MREADER* is a MemReader*
+    const unsigned char *data;
+    long size;
+    long pos;
+};
+
+int memSeek(MREADER *r, long offset, int whence)
+{
+    MemReader *m = reinterpret_cast<MemReader *>(r);
+    long p = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m->pos + offset : m->size + offset;
+    if (p < 0 || p > m->size) return -1;
+    m->pos = p;
+    return 0;
+}
+long memTell(MREADER *r) { return reinterpret_cast<MemReader *>(r)->pos; }
+BOOL memRead(MREADER *r, void *dest, size_t count)
+{
+    MemReader *m = reinterpret_cast<MemReader *>(r);
+    size_t left = size_t(m->size - m->pos), k = count < left ? count : left;
+    std::memcpy(dest, m->data + m->pos, k);
+    m->pos += long(k);
+    return k == count;
+}
+int memGet(MREADER *r)
+{
+    MemReader *m = reinterpret_cast<MemReader *>(r);
+    return m->pos < m->size ? m->data[m->pos++] : EOF;
+}
+BOOL memEof(MREADER *r)
+{
+    MemReader *m = reinterpret_cast<MemReader *>(r);
+    return m->pos >= m->size;
+}
+
+// One libmikmod playback of the whole module through the silent driver,
+// mixed with VC_WriteBytes, shared by the tests below.
+class MikmodPlayback : public ::testing::Test {
+protected:
+    static constexpr int kRate = 44100;
+    struct Result {
+        bool loaded = false;
+        std::string error;
+        int channels = 0;
+        std::vector<int16_t> pcm;            // interleaved stereo
+        std::vector<double> positionTimes;   // song time (s) at each new order position
+        bool stopped = false;                // the song ended by itself
+    };
+    static Result *s;
+
+    static void SetUpTestSuite()
+    {
+        s = new Result;
+        MikMod_RegisterDriver(&drv_nos);
+        MikMod_RegisterLoader(&load_it);
+        md_device = UWORD(MikMod_DriverFromAlias("nosound"));
+        md_mixfreq = kRate;
+        md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
+        if (MikMod_Init("")) {
+            s->error = std::string("MikMod_Init: ") + MikMod_strerror(MikMod_errno);
+            return;
+        }
+        MemReader reader{{memSeek, memTell, memRead, memGet, memEof, 0, 0}, g_MUSIC_MAIN,
+                         long(g_MUSIC_MAIN_SIZE), 0};
+        MODULE *mod = Player_LoadGeneric(&reader.base, 32, 0);
+        if (!mod) {
+            s->error = std::string("Player_LoadGeneric: ") + MikMod_strerror(MikMod_errno);
+            MikMod_Exit();
+            return;
+        }
+        s->loaded = true;
+        s->channels = mod->numchn;
+        mod->wrap = 0;
+        Player_Start(mod);
+        std::vector<int16_t> buf(1024);        // 512 frames, about 12 ms
+        int lastPos = -1;
+        const size_t maxFrames = size_t(kRate) * size_t(kModuleSeconds + 20);
+        while (Player_Active() && s->pcm.size() / 2 < maxFrames) {
+            if (mod->sngpos != lastPos) {
+                lastPos = mod->sngpos;
+                s->positionTimes.push_back(mod->sngtime / 1024.0);
+            }
+            ULONG bytes = VC_WriteBytes(reinterpret_cast<SBYTE *>(buf.data()), ULONG(buf.size() * 2));
+            s->pcm.insert(s->pcm.end(), buf.begin(), buf.begin() + bytes / 2);
+        }
+        s->stopped = !Player_Active();
+        Player_Stop();
+        Player_Free(mod);
+        MikMod_Exit();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s;
+        s = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s->loaded) << s->error; }
+
+    static double seconds() { return double(s->pcm.size() / 2) / kRate; }
+    // RMS level in dBFS of the module time span [a, b).
+    static double rmsDb(double a, double b)
+    {
+        size_t i0 = size_t(a * kRate) * 2, i1 = std::min(s->pcm.size(), size_t(b * kRate) * 2);
+        double sum = 0;
+        for (size_t i = i0; i < i1; ++i) sum += double(s->pcm[i]) * s->pcm[i];
+        return 10 * std::log10(sum / double(std::max<size_t>(1, i1 - i0)) / (32768.0 * 32768.0) + 1e-30);
+    }
+};
+MikmodPlayback::Result *MikmodPlayback::s = nullptr;
+
+TEST_F(MikmodPlayback, LoadsWithinTheChannelLimit)
+{
+    EXPECT_GE(s->channels, 8);
+    EXPECT_LE(s->channels, 32);
+}
+
+TEST_F(MikmodPlayback, PlaysForTheRestOfTheDemoAndStops)
+{
+    EXPECT_TRUE(s->stopped) << "the song should end rather than loop";
+    EXPECT_NEAR(kModuleSeconds, seconds(), 1.0);
+}
+
+TEST_F(MikmodPlayback, SectionsChangeWhereTheDemoPartsChange)
+{
+    for (double part : kPartStarts) {
+        const double t = part - kMusicStart;
+        double nearest = 1e9;
+        for (double p : s->positionTimes)
+            if (std::fabs(p - t) < std::fabs(nearest - t)) nearest = p;
+        EXPECT_NEAR(t, nearest, 0.05) << "no new pattern where the part at " << part << " s starts";
+    }
+}
+
+TEST_F(MikmodPlayback, MixIsAudibleAndNeverClips)
+{
+    int peak = 0;
+    size_t clipped = 0;
+    for (int16_t v : s->pcm) {
+        peak = std::max(peak, std::abs(int(v)));
+        if (v == 32767 || v == -32768) ++clipped;
+    }
+    EXPECT_EQ(0u, clipped);
+    EXPECT_LT(peak, 29000) << "less than 1 dB of headroom";
+    EXPECT_GT(peak, 8000);
+    // No stretch of the song is silent.
+    for (double t = 0; t + 4 <= kModuleSeconds - 1; t += 4) EXPECT_GT(rmsDb(t, t + 4), -40.0) << "at " << t << " s";
+}
+
+TEST_F(MikmodPlayback, LoudnessFollowsTheSections)
+{
+    const double boot = rmsDb(0, 8);
+    const double scenes3d = rmsDb(kPartStarts[1] - kMusicStart, kPartStarts[2] - kMusicStart);
+    const double blobs = rmsDb(kPartStarts[2] - kMusicStart, kPartStarts[3] - kMusicStart);
+    const double ending = rmsDb(kModuleSeconds - 3, seconds());
+    EXPECT_LT(boot, scenes3d - 8) << "the boot-up start is quiet";
+    EXPECT_LT(blobs, scenes3d - 2) << "the blobs are a breakdown";
+    EXPECT_LT(ending, scenes3d - 3) << "the ending fades";
+}
+
+TEST(MusicModule, OpenmptReportsTheDemoLength)
+{
+    const char *tool = "/usr/bin/openmpt123";
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << "openmpt123 is not installed";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("orvalith_music_" + std::to_string(getpid()) + ".it");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(g_MUSIC_MAIN), std::streamsize(g_MUSIC_MAIN_SIZE));
+        ASSERT_TRUE(out.good());
+    }
+    std::string output;
+    FILE *p = popen((std::string(tool) + " --info '" + file.string() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) output += line;
+    pclose(p);
+    std::filesystem::remove(file);
+
+    size_t at = output.find("Duration");
+    ASSERT_NE(std::string::npos, at) << output;
+    at = output.find(':', at);
+    int minutes = 0;
+    double secs = 0;
+    ASSERT_EQ(2, std::sscanf(output.c_str() + at + 1, " %d:%lf", &minutes, &secs)) << output;
+    EXPECT_NEAR(kModuleSeconds, minutes * 60 + secs, 1.0) << output;
+}
+
+}  // namespace
