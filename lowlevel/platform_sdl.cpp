@@ -7,8 +7,20 @@
 
 static SDL_Surface *s_Window = 0;
 
+// True when a desktop session can show a window (and someone can answer it).
+static bool HaveDisplay()
+{
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    if (driver && *driver)
+        return strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0;
+    const char *x11 = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 int PLAT_Init(void)
 {
+    if (!HaveDisplay())
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) == 0)
         return 0;
     // No display or no sound card: fall back to SDL's dummy drivers so the
@@ -97,8 +109,7 @@ static void DrawText(SDL_Surface *s, int x, int y, const char *text, Uint32 colo
 
 int PLAT_AskYesNo(const char *title, const char *text)
 {
-    const char *driver = getenv("SDL_VIDEODRIVER");
-    if (driver && strcmp(driver, "dummy") == 0)
+    if (!HaveDisplay())
         return 0; // nobody can answer: take the windowed default
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 0;
