@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <complex>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -160,6 +161,54 @@ std::vector<float> renderPeriodic(int period, int attackCycles, int loopCycles, 
         }
     }
     return std::vector<float>(acc.begin(), acc.end());
+}
+
+// Detuned oscillators drift in and out of phase while the loop plays, which
+// makes the level swell and dip. This picks start phases that keep the level
+// as even as possible over the loop (a small, deterministic search over the
+// lower partials, which carry most of the energy).
+void evenOutPhases(std::vector<Osc> &oscs, int loopCycles, uint32_t seed)
+{
+    const int harmonics = 8, steps = 96;
+    auto spread = [&](const std::vector<Osc> &o) {
+        double lo = 1e300, hi = 0;
+        std::vector<std::complex<double>> sum(size_t(harmonics) * 3 + 2);
+        for (int s = 0; s < steps; ++s) {
+            const double t = double(s) / steps;
+            std::fill(sum.begin(), sum.end(), std::complex<double>());
+            for (const Osc &x : o) {
+                for (int k = 1; k <= harmonics; ++k) {
+                    const double w = x.wave(k) * x.gain;
+                    if (w == 0.0) continue;
+                    // Partials are grouped by the harmonic of the loop's
+                    // fundamental they sit on; within a group they beat.
+                    const long f = long(k) * x.cycles;
+                    const long h = std::lround(double(f) / loopCycles);
+                    if (h < 1 || h >= long(sum.size())) continue;
+                    const double beat = double(f - h * loopCycles);
+                    sum[size_t(h)] += std::polar(w, 2 * kPi * (beat * t + k * x.phase));
+                }
+            }
+            double e = 0;
+            for (const auto &c : sum) e += std::norm(c);
+            lo = std::min(lo, e);
+            hi = std::max(hi, e);
+        }
+        return hi / std::max(lo, 1e-12);
+    };
+    Rng rng(seed);
+    std::vector<Osc> best = oscs;
+    double bestSpread = spread(oscs);
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<Osc> c = oscs;
+        for (size_t i = 1; i < c.size(); ++i) c[i].phase = rng.uni();
+        const double sp = spread(c);
+        if (sp < bestSpread) {
+            bestSpread = sp;
+            best = c;
+        }
+    }
+    oscs = best;
 }
 
 // Magnitude of a lowpass of the given order at r, cutoff rc (same units).
@@ -417,17 +466,18 @@ Sample makeShaker()
 Sample makeNoise()
 {
     const double R = 22050;
-    const int n = int(R * 0.5);
+    const int n = int(R * 0.5), xf = 1000;
     Rng rng(99);
-    std::vector<float> v(static_cast<size_t>(n));
+    std::vector<float> v(static_cast<size_t>(n + xf));
     OnePole lp(5000, R);
-    for (int i = 0; i < n; ++i) v[size_t(i)] = float(lp.lp(rng.bip()));
-    // Let the last samples lean towards the first one so the loop does not tick.
-    const int xf = 800;
+    for (float &x : v) x = float(lp.lp(rng.bip()));
+    // The noise that would follow the loop's end is faded into its start, so
+    // the jump back is just more of the same noise.
     for (int i = 0; i < xf; ++i) {
-        double a = double(i + 1) / xf;
-        v[size_t(n - xf + i)] = float(v[size_t(n - xf + i)] * (1 - a) + v[0] * a);
+        double a = double(i) / xf;
+        v[size_t(i)] = float(v[size_t(i)] * a + v[size_t(n + i)] * (1 - a));
     }
+    v.resize(size_t(n));
     normalize(v, 0.9);
     Sample s;
     s.name = "Noise";
@@ -468,6 +518,7 @@ Sample makeBass()
 {
     const int P = 128, A = 32, N = 128;
     std::vector<Osc> o = {{N, 0.55, 0.0, sawH}, {N + 1, 0.45, 0.37, sawH}, {N / 2, 0.55, 0.0, sineH}};
+    evenOutPhases(o, N, 12);
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
         double rc = settle(28.0, 6.5, t, 4.0, A);
         return resonant(r, rc, 1.3) * lowpass(r, rc * 1.6, 2);
@@ -516,6 +567,8 @@ Sample makePad()
     std::vector<Osc> o;
     const int det[7] = {-3, -2, -1, 0, 1, 2, 3};
     for (int i = 0; i < 7; ++i) o.push_back({N + det[i], i == 3 ? 1.0 : 0.75, 0.137 * i * i, sawH});
+    std::swap(o[0], o[3]);   // the centre oscillator keeps its phase
+    evenOutPhases(o, N, 15);
     auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 9.0, 2); });
     normalize(pcm, 0.95);
     return periodicSample("Warm pad", P, 0, N, true, pcm);
@@ -525,8 +578,9 @@ Sample makePad()
 Sample makeSoftPad()
 {
     const int P = 64, N = 256;
-    std::vector<Osc> o = {{N - 2, 0.8, 0.0, triH}, {N - 1, 0.8, 0.21, triH}, {N + 1, 0.8, 0.47, triH},
-                          {N + 2, 0.8, 0.73, triH}, {2 * N + 1, 0.25, 0.11, sineH}, {N, 0.35, 0.5, sawH}};
+    std::vector<Osc> o = {{N, 0.5, 0.5, sawH}, {N - 2, 0.7, 0.0, triH}, {N - 1, 0.7, 0.21, triH},
+                          {N + 1, 0.7, 0.47, triH}, {N + 2, 0.7, 0.73, triH}, {2 * N + 1, 0.25, 0.11, sineH}};
+    evenOutPhases(o, N, 16);
     auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 5.0, 2); });
     normalize(pcm, 0.95);
     return periodicSample("Soft pad", P, 0, N, true, pcm);
@@ -537,8 +591,9 @@ Sample makeSoftPad()
 Sample makeLead(bool high)
 {
     const int P = high ? 32 : 64, A = 8, N = 128;
-    std::vector<Osc> o = {{N - 1, 0.6, 0.0, sawH}, {N, 0.8, 0.33, sawH}, {N + 1, 0.6, 0.66, sawH},
+    std::vector<Osc> o = {{N, 0.8, 0.33, sawH}, {N - 1, 0.6, 0.0, sawH}, {N + 1, 0.6, 0.66, sawH},
                           {N, 0.35, 0.5, squareH}};
+    evenOutPhases(o, N, 17);
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
         double rc = settle(24.0, 11.0, t, 2.5, A);
         return lowpass(r, rc, 2);
