@@ -253,8 +253,10 @@ void DrawMesh(const Mesh *mesh, const int *modelView, Mode mode, const int *norm
                 if (poly[k]->y < poly[top]->y)
                     top = k;
             TLVertex *rotated[CLIP_CAPACITY];
-            for (int k = 0; k < clipped; k++)
-                rotated[k] = poly[(top + k) % clipped];
+            for (int k = top; k < clipped; k++)
+                rotated[k - top] = poly[k];
+            for (int k = 0; k < top; k++)
+                rotated[clipped - top + k] = poly[k];
             RenderPolygonSub(rotated, clipped, c);
         } else {
             for (int k = 2; k < clipped; k++)
@@ -464,6 +466,10 @@ extern "C" void RenderPolygonSub(TLVertex **list, int n, unsigned short color565
     unsigned short *const screen = g_3DPart_Screen;
     const int width = g_3DPart_screenWidth, height = g_3DPart_screenHeight;
 
+    // The left edge walks 1, 2, ... and the right edge n-1, n-2, ... (index n
+    // is vertex 0 again). Both advance in the first pass, and after that a
+    // pass starts only while left < right, so left never passes n - 1 and
+    // right never drops below 0.
     int left = 0, right = n;
     long long leftEndY = list[0]->y, rightEndY = leftEndY;
     long long leftX = list[0]->x, rightX = leftX;
@@ -471,7 +477,7 @@ extern "C" void RenderPolygonSub(TLVertex **list, int n, unsigned short color565
     long long row = leftEndY >> 4;
     while (left < right) {
         if ((leftEndY >> 4) <= row) {
-            const TLVertex *v = list[++left % n];
+            const TLVertex *v = list[++left];
             const long long dy = v->y - leftEndY;
             if (dy > 0) {
                 leftSlope = ((v->x - leftX) * 65536) / dy;
@@ -481,7 +487,7 @@ extern "C" void RenderPolygonSub(TLVertex **list, int n, unsigned short color565
             leftX = v->x;
         }
         if ((rightEndY >> 4) <= row) {
-            const TLVertex *v = list[--right % n];
+            const TLVertex *v = list[--right];
             const long long dy = v->y - rightEndY;
             if (dy > 0) {
                 rightSlope = ((v->x - rightX) * 65536) / dy;

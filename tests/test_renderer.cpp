@@ -192,11 +192,15 @@ TEST_F(Renderer, CulledFacesStillAdvanceTheFaceNumber)
     ScreenMesh m(w, h);
     const unsigned short a = m.Add(16 * 20, 16 * 20), b = m.Add(16 * 20, 16 * 100), c = m.Add(16 * 100, 16 * 100);
     const unsigned short d = m.Add(16 * 200, 16 * 20), e = m.Add(16 * 200, 16 * 100), f = m.Add(16 * 280, 16 * 100);
-    m.Face({a, c, b}, Lit(64));                                       // clockwise: not drawn
-    m.Face({d, e, e}, Lit(128));                                      // zero area: not drawn
-    m.Face({d, e, f}, Lit(200));                                      // anticlockwise: drawn with plane 2
+    // Collinear first three vertices: zero area, although the fourth would make a triangle.
+    const unsigned short p = m.Add(16 * 120, 16 * 20), q = m.Add(16 * 120, 16 * 60);
+    const unsigned short r = m.Add(16 * 120, 16 * 100), s = m.Add(16 * 180, 16 * 100);
+    m.Face({a, c, b}, Lit(64));     // clockwise: not drawn
+    m.Face({p, q, r, s}, Lit(128)); // zero area: not drawn
+    m.Face({d, e, f}, Lit(200));    // anticlockwise: drawn with plane 2
     DrawFlat(m.Get(), ScreenCamera());
     EXPECT_EQ(Pixel(30, 80), kBackground);
+    EXPECT_EQ(Pixel(130, 80), kBackground);
     EXPECT_EQ(Pixel(210, 80), kColour200);
     for (const auto &p : Drawn())
         ASSERT_EQ(Pixel(p[0], p[1]), kColour200) << p[0] << "," << p[1];
@@ -288,6 +292,45 @@ TEST_F(Renderer, RectanglesFillExactlyTheirPixels)
     }
 }
 
+// Both fillers sample every edge on the bottom line of each pixel row
+// (y = 16 row + 15) and fill from the left edge's pixel up to, but excluding,
+// the right edge's pixel. Checked against exact edge positions, leaving out
+// spans whose ends fall within a hair of a pixel boundary.
+TEST_F(Renderer, EdgesAreSampledOnTheBottomLineOfEachRow)
+{
+    const TLVertex a = V(16 * 10 + 3, 16 * 5 + 7), b = V(16 * 30 + 9, 16 * 40 + 2), c = V(16 * 70 + 11, 16 * 12 + 5);
+    auto edgeX = [](const TLVertex &p, const TLVertex &q, double y) { return p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y); };
+    static unsigned short texture[65536];
+    std::fill(std::begin(texture), std::end(texture), 0x0001);
+    for (int textured = 0; textured < 2; textured++) {
+        SCOPED_TRACE(textured ? "textured" : "flat");
+        Use(320, 240);
+        TLVertex ta = a, tb = b, tc = c;
+        if (textured) {
+            RenderTriangleSub(&ta, &tb, &tc, texture);
+        } else {
+            TLVertex *list[3] = {&ta, &tb, &tc};
+            RenderPolygonSub(list, 3, 0x0001);
+        }
+        int checkedRows = 0;
+        for (int row = 0; row < 60; row++) {
+            const double y = 16.0 * row + 15;
+            int x0 = 0, x1 = 0; // expected span [x0, x1)
+            if (y >= a.y && y < b.y) {
+                const double left = edgeX(a, b, y) / 16, right = (y < c.y ? edgeX(a, c, y) : edgeX(c, b, y)) / 16;
+                if (std::fabs(left - std::round(left)) < 0.02 || std::fabs(right - std::round(right)) < 0.02)
+                    continue;
+                x0 = (int)std::floor(left);
+                x1 = (int)std::floor(right);
+            }
+            for (int x = 0; x < w; x++)
+                ASSERT_EQ(Pixel(x, row) != kBackground, x >= x0 && x < x1) << x << "," << row;
+            checkedRows++;
+        }
+        EXPECT_GT(checkedRows, 50);
+    }
+}
+
 TEST_F(Renderer, ShapesWithinOnePixelRowDrawNothing)
 {
     unsigned short texture[65536] = {};
@@ -335,6 +378,19 @@ TEST_F(Renderer, TextureMappingIsAffineAndWraps)
                     EXPECT_TRUE(buf == reference);
             }
         }
+    }
+
+    // Slanted edges on every side: the steps are truncated, so allow one texel.
+    Use(320, 240);
+    TLVertex a = V(1600, 160, 1600 * 64, 160 * 64), b = V(3200, 1900, 3200 * 64, 1900 * 64);
+    TLVertex c = V(400, 3000, 400 * 64, 3000 * 64);
+    RenderTriangleSub(&a, &b, &c, texture);
+    const auto drawn = Drawn();
+    EXPECT_GT(drawn.size(), 10000u);
+    for (const auto &p : drawn) {
+        const int texel = Pixel(p[0], p[1]);
+        ASSERT_LE(std::abs((texel & 255) - (p[0] + 1)), 1) << p[0] << "," << p[1];
+        ASSERT_LE(std::abs((texel >> 8) - p[1]), 1) << p[0] << "," << p[1];
     }
 }
 
