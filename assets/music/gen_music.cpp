@@ -1469,22 +1469,22 @@ void blobs()
     crash(R(b0), 34);
     g.note(C_KICK, R(b0), 60, KICK, 56);
     g.off(C_BASS, R(b0));
-    pads(b0, dream, SOFTPAD, 24);
-    pads(b0 + 8, {"Fmaj7", "G"}, PAD, 20);
-    forChords(b0, dream, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 34); });
+    pads(b0, dream, SOFTPAD, 20);
+    pads(b0 + 8, {"Fmaj7", "G"}, PAD, 18);
+    forChords(b0, dream, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 30); });
     g.off(C_BASS2, R(b0 + 8));
-    arps(b0, dream, "0213243502132435", nt("E4"), PLUCK, 20, 11);
-    play(Voice{C_BELL, BELL, 28, 0, 0, 3, 0x18, C_ARPE, 3, 11}, R(b0),
+    arps(b0, dream, "0213243502132435", nt("E4"), PLUCK, 17, 10);
+    play(Voice{C_BELL, BELL, 26, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0),
          "E6:8 C6:8 | B5:8 G5:4 B5:4 | A5:8 F5:4 A5:4 | A5:8 G#5:8 |"
          "E6:4 G6:4 A6:8 | G6:8 E6:4 D6:4 | F6:8 D6:4 C6:4 | B5:16");
     drums(b0, 4, "", "", "", "s.s.S.s.s.s.S.s.", -4);
     // Half-time beat in the second half.
-    drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -8);
+    drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -10);
     // Build into the landscape.
     g.off(C_ARP, R(b0 + 8));
     bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 36);
-    drums(b0 + 8, 2, kFour, "", "..x...x...x...x.", "", -10);
-    snareRoll(b0 + 10, 2, 14, 46);
+    drums(b0 + 8, 2, kFour, "", "..x...x...x...x.", "", -12);
+    snareRoll(b0 + 10, 2, 12, 42);
     riser(R(b0 + 8), R(b0 + 9, 15), 4, 30, 0x05);
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(b0 + 8), "C6:8 A5:8 | B5:8 D6:8");
 }
@@ -1757,7 +1757,7 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     // Global volume leaves headroom for mixers that add voices at full
     // scale; mixing volume (used by IT-style mixers only) brings those to a
     // similar loudness.
-    w.u8(112);                            // global volume
+    w.u8(104);                            // global volume
     w.u8(64);                             // mixing volume
     w.u8(7);                              // initial speed and tempo (boot bar)
     w.u8(160);
