@@ -142,9 +142,10 @@ static inline unsigned Old8(unsigned p, unsigned level)
 }
 
 // One writer per depth: Prepare turns a colour index into what Put stores.
+// The blend level is a template parameter so the per-pixel path has no branch on it.
+template <unsigned level>
 struct Writer16 {
     ZOL_Pixel16 *p;
-    unsigned level;
     unsigned Prepare(unsigned c) const { return Scaled16(g_ulZOL_DBG_COLOR_TABLE16[c & 15], level); }
     void Put(long i, unsigned v) const
     {
@@ -152,9 +153,9 @@ struct Writer16 {
     }
 };
 
+template <unsigned level>
 struct Writer24 {
     unsigned char *p;
-    unsigned level;
     unsigned Prepare(unsigned c) const
     {
         const unsigned rgb = g_ulZOL_DBG_COLOR_TABLE32[c & 15];
@@ -281,6 +282,14 @@ static void DrawCells(const Wr &w, const Layout &l, unsigned flags)
     }
 }
 
+template <typename Wr>
+static void Draw(const Wr &w, const Layout &l, unsigned flags, int border)
+{
+    if (border)
+        DrawBorder(w, l);
+    DrawCells(w, l, flags);
+}
+
 int ZOL_DbgDrawScr(unsigned flags, int videoOffset)
 {
     void *base = 0;
@@ -303,20 +312,22 @@ int ZOL_DbgDrawScr(unsigned flags, int videoOffset)
     const unsigned level = flags & 3;
     const int border = flags <= 3;
     switch (depth) {
-    case 16: {
-        const Writer16 w = {(ZOL_Pixel16 *)frame, level};
-        if (border)
-            DrawBorder(w, l);
-        DrawCells(w, l, flags);
+    case 16:
+        switch (level) {
+        case 0: Draw(Writer16<0>{(ZOL_Pixel16 *)frame}, l, flags, border); break;
+        case 1: Draw(Writer16<1>{(ZOL_Pixel16 *)frame}, l, flags, border); break;
+        case 2: Draw(Writer16<2>{(ZOL_Pixel16 *)frame}, l, flags, border); break;
+        default: Draw(Writer16<3>{(ZOL_Pixel16 *)frame}, l, flags, border); break;
+        }
         break;
-    }
-    case 24: {
-        const Writer24 w = {frame, level};
-        if (border)
-            DrawBorder(w, l);
-        DrawCells(w, l, flags);
+    case 24:
+        switch (level) {
+        case 0: Draw(Writer24<0>{frame}, l, flags, border); break;
+        case 1: Draw(Writer24<1>{frame}, l, flags, border); break;
+        case 2: Draw(Writer24<2>{frame}, l, flags, border); break;
+        default: Draw(Writer24<3>{frame}, l, flags, border); break;
+        }
         break;
-    }
     case 8: {
         const Writer8 w = {frame};
         if (border)
@@ -330,8 +341,14 @@ int ZOL_DbgDrawScr(unsigned flags, int videoOffset)
         if (border) {
             if (depth == 4)
                 DrawBorder(w, l);
+            else if (level == 0)
+                DrawBorder(Writer24<0>{frame}, l);
+            else if (level == 1)
+                DrawBorder(Writer24<1>{frame}, l);
+            else if (level == 2)
+                DrawBorder(Writer24<2>{frame}, l);
             else
-                DrawBorder(Writer24{frame, level}, l);
+                DrawBorder(Writer24<3>{frame}, l);
         }
         DrawCells(w, l, flags);
         break;
