@@ -9,11 +9,6 @@
 
 #include "zol_tinymenu_vol.h"
 
-// Until the soundtrack is generated into the program the player finds no data
-// and the demo plays silently.
-extern "C" const unsigned char g_MUSIC_MAIN[] __attribute__((weak));
-extern "C" const unsigned g_MUSIC_MAIN_SIZE __attribute__((weak));
-
 const unsigned char *g_pMainMusic = 0;
 int g_nMainMusicLength = 0;
 int g_nMainMusicPtr = 0;
@@ -88,7 +83,7 @@ void IncMikMod_PrepareMainMusicMREADER(void)
 void IncMikMod_LoadMainMusic(void)
 {
     g_pMainMusic = g_MUSIC_MAIN;
-    g_nMainMusicLength = &g_MUSIC_MAIN_SIZE ? (int)g_MUSIC_MAIN_SIZE : 0;
+    g_nMainMusicLength = (int)g_MUSIC_MAIN_SIZE;
 }
 
 int IncMikMod_ExtractMainMusic(void)
@@ -152,6 +147,23 @@ static int DriverNumber(MDRIVER *driver)
     }
 }
 
+// Starts libmikmod on one driver; ALSA only when its device opens.
+static int InitOn(MDRIVER *driver, UWORD mode)
+{
+    const int n = DriverNumber(driver);
+    if (!n) {
+        MikMod_errno = MMERR_INVALID_DEVICE;
+        return 1;
+    }
+    if (driver == &drv_alsa && !AlsaDefaultOpens()) {
+        MikMod_errno = MMERR_OPENING_AUDIO;
+        return 1;
+    }
+    md_mode = mode;
+    md_device = (UWORD)n;
+    return MikMod_Init("") ? 1 : 0;
+}
+
 int IncMikMod_InitPlayer(void)
 {
     IncMikMod_PrepareMainMusicMREADER();
@@ -163,38 +175,26 @@ int IncMikMod_InitPlayer(void)
     MikMod_RegisterLoader(&load_it);
     const UWORD mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
 
-    const char *forced = getenv("ORVALITH_SOUND_DEVICE");
-    if (forced && *forced) {
-        md_mode = mode;
-        md_device = (UWORD)atoi(forced);
-        if (md_device == DriverNumber(&drv_alsa) && !AlsaDefaultOpens()) {
-            MikMod_errno = MMERR_OPENING_AUDIO;
-            return 1;
-        }
-        return MikMod_Init("") ? 1 : 0;
-    }
-    // libmikmod's own detection stops at the first driver that says it is
-    // present, even when that one then fails to start: try them one by one,
-    // the silent driver last, so that a machine without sound output still
-    // shows the demo. SDL comes first: it mixes on SDL's audio thread (which
-    // itself reaches PulseAudio, PipeWire or ALSA), whereas the PulseAudio and
-    // ALSA drivers mix inside MikMod_Update and block until the device takes
-    // the data, which would hold the frame loop to the pace of the sound.
+    // SDL comes first: it mixes on SDL's audio thread (which itself reaches
+    // PulseAudio, PipeWire or ALSA), whereas libmikmod's PulseAudio and ALSA
+    // drivers mix inside MikMod_Update and block until the device takes the
+    // data, which would hold the frame loop to the pace of the sound. The
+    // silent driver comes last, so that a machine without sound output still
+    // shows the demo. (libmikmod's own detection would stop at the first
+    // driver that says it is present, even when that one then fails to start.)
     MDRIVER *const preference[] = {&drv_sdl, &drv_pulseaudio, &drv_alsa, &drv_nos};
-    int result = 1;
-    for (MDRIVER *d : preference) {
-        if (d == &drv_alsa && !AlsaDefaultOpens())
-            continue;
-        const int n = DriverNumber(d);
-        if (!n)
-            continue;
-        md_mode = mode;
-        md_device = (UWORD)n;
-        result = MikMod_Init("") ? 1 : 0;
-        if (result == 0)
-            break;
+    const char *forced = getenv("ORVALITH_SOUND");
+    if (forced && *forced) {
+        for (MDRIVER *d : preference)
+            if (strcmp(forced, d->Alias) == 0)
+                return InitOn(d, mode);
+        MikMod_errno = MMERR_INVALID_DEVICE;
+        return 1;
     }
-    return result;
+    for (MDRIVER *d : preference)
+        if (InitOn(d, mode) == 0)
+            return 0;
+    return 1;
 }
 
 void TinyMenu_VolumeUpdate(void) { Player_SetVolume((SWORD)ZOL_TMV_Vol_GetVolume()); }

@@ -10,6 +10,10 @@
 extern "C" {
 #endif
 
+// The soundtrack built into the program: a complete Impulse Tracker module.
+extern const unsigned char g_MUSIC_MAIN[];
+extern const unsigned g_MUSIC_MAIN_SIZE;
+
 extern const unsigned char *g_pMainMusic; // data the reader serves
 extern int g_nMainMusicLength;            // its length in bytes
 extern int g_nMainMusicPtr;               // the reader's position, 0..length
@@ -28,11 +32,11 @@ void IncMikMod_LoadMainMusic(void);
 // Writes the module to "TheOrvalith.it" in the working directory and says so;
 // returns the process exit status (0, or -1 when the file cannot be written).
 int IncMikMod_ExtractMainMusic(void);
-// Prepares the reader, registers the output drivers (1 PulseAudio, 2 ALSA,
-// 3 SDL, 4 silent) and the Impulse Tracker loader, sets the mixer up and
-// starts the first driver that works, SDL first and the silent one last.
+// Prepares the reader, registers libmikmod's PulseAudio, ALSA, SDL and
+// silent drivers and its Impulse Tracker loader, sets the mixer up and starts
+// the first driver that works: SDL, PulseAudio, ALSA, then the silent one.
+// ORVALITH_SOUND=sdl|pulseaudio|alsa|nosound insists on one of them instead.
 // Returns 0 on success; on failure MikMod_errno tells why.
-// ORVALITH_SOUND_DEVICE=n insists on driver n and fails when it cannot start.
 int IncMikMod_InitPlayer(void);
 
 #ifdef __cplusplus
