@@ -7,6 +7,9 @@
 // surface. Nothing here trusts the layer state: rectangles are clipped to the
 // output and every read of video memory is checked against its 8 MB.
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zol_lowLevelCommon.h"
 #include "zol_lowLevelWin.h"
@@ -68,16 +71,27 @@ bool RegionActive(const ZOL_RGBRegion &r, int d, bool tv)
     return tv ? (2 * (int)r.y1 <= d && d <= 2 * (int)r.y2) : ((int)r.y1 <= d && d <= (int)r.y2);
 }
 
-// Cuts output row d into runs of columns that share one decision: region 5
-// first, then regions 4, 3, 2, 1, the last that contains a column deciding.
-int PlanRow(int d, int w, bool tv, Segment *seg)
+// Bit k set when region k + 1 is active on output row d.
+unsigned ActiveRegions(int d, bool tv)
+{
+    unsigned mask = 0;
+    for (int k = 0; k < 4; k++)
+        if (RegionActive(g_RGBLayerRegion[k], d, tv))
+            mask |= 1u << k;
+    return mask;
+}
+
+// Cuts a row on which the regions of `mask` are active into runs of columns
+// that share one decision: region 5 first, then regions 4, 3, 2, 1, the last
+// that contains a column deciding.
+int PlanRow(unsigned mask, int w, Segment *seg)
 {
     const ZOL_RGBRegion *R = g_RGBLayerRegion;
     int cuts[10], n = 0;
     cuts[n++] = 0;
     bool active[4];
     for (int k = 0; k < 4; k++) {
-        active[k] = RegionActive(R[k], d, tv);
+        active[k] = (mask >> k) & 1;
         if (!active[k])
             continue;
         int a = R[k].x1, b = (int)R[k].x2 + 1;
@@ -129,6 +143,35 @@ int PlanRow(int d, int w, bool tv, Segment *seg)
 // A segment whose every pixel replaces what lies below, whatever it is.
 inline bool Opaque(const Segment &s) { return s.draw && s.alpha == 15 && s.mode != 1; }
 
+// The plans of one frame, one per combination of active regions, made when first needed.
+struct RowPlan {
+    int n;
+    Segment seg[9];
+    bool opaque; // every segment opaque
+};
+
+struct PlanCache {
+    bool made[16];
+    RowPlan plan[16];
+    int w;
+};
+
+PlanCache s_plans;
+
+const RowPlan &PlanFor(unsigned mask)
+{
+    PlanCache &C = s_plans;
+    if (!C.made[mask]) {
+        RowPlan &P = C.plan[mask];
+        P.n = PlanRow(mask, C.w, P.seg);
+        P.opaque = true;
+        for (int i = 0; i < P.n; i++)
+            P.opaque = P.opaque && Opaque(P.seg[i]);
+        C.made[mask] = true;
+    }
+    return C.plan[mask];
+}
+
 // ---- RGB layer: source pixels ---------------------------------------------------------------
 
 struct RGBSource {
@@ -138,6 +181,8 @@ struct RGBSource {
     int sizeX, sizeY;
     unsigned pal[256];     // palette as blue | green << 8 | red << 16
     int colX[kMaxW];       // source column of each output column
+    int rowY[kMaxH];       // source row of each output row
+    int mapW, mapH, mapX, mapY; // sizes the two maps were made for
 };
 
 RGBSource s_src;
@@ -170,17 +215,40 @@ bool PrepareSource(const Frame &f)
         S.maxIndex = room / 3 - 1;
         break;
     }
-    for (int j = 0; j < f.w; j++)
-        S.colX[j] = (int)((long long)j * S.sizeX / f.w);
+    if (S.mapW != f.w || S.mapX != S.sizeX) {
+        for (int j = 0; j < f.w; j++)
+            S.colX[j] = (int)((long long)j * S.sizeX / f.w);
+        S.mapW = f.w;
+        S.mapX = S.sizeX;
+    }
+    if (S.mapH != f.h || S.mapY != S.sizeY) {
+        for (int d = 0; d < f.h; d++)
+            S.rowY[d] = (int)((long long)d * S.sizeY / f.h);
+        S.mapH = f.h;
+        S.mapY = S.sizeY;
+    }
     if (S.depth <= 8)
         for (int i = 0; i < 256; i++)
             S.pal[i] = g_ulRGBColorTable[i] & 0xFFFFFF;
     return true;
 }
 
-inline int SourceRow(int d, int h) { return (int)((long long)d * s_src.sizeY / h); }
+inline int SourceRow(int d) { return s_src.rowY[d]; }
 
 inline unsigned From565(unsigned p) { return (p & 0x1F) << 3 | ((p >> 5) & 0x3F) << 10 | ((p >> 11) & 0x1F) << 19; }
+
+// Every RGB565 value widened, as blue | green << 8 | red << 16.
+const unsigned *Table565()
+{
+    static unsigned s_table[65536];
+    static bool s_made = false;
+    if (!s_made) {
+        for (unsigned p = 0; p < 65536; p++)
+            s_table[p] = From565(p);
+        s_made = true;
+    }
+    return s_table;
+}
 
 // Colours (blue | green << 8 | red << 16) of the output columns of a row;
 // returns how many leading columns have their source inside video memory.
@@ -250,6 +318,40 @@ void PackRow(unsigned char *o, const unsigned *c, int n)
 
 // The common case: a 16-bit row shown opaquely 1:1 or doubled horizontally,
 // converted straight from video memory to output bytes.
+#if defined(__SSE2__)
+// Four colours (blue | green << 8 | red << 16 in 32-bit lanes) packed into
+// the low 12 bytes of a register, the top 4 bytes zero.
+inline __m128i Pack4(__m128i v)
+{
+    const __m128i lo24 = _mm_set1_epi64x(0x0000000000FFFFFFLL), hi24 = _mm_set1_epi64x(0x0000FFFFFF000000LL);
+    const __m128i lane0 = _mm_set_epi64x(0, -1LL);
+    // Per 64-bit lane: c0 | c1 << 24, six bytes.
+    __m128i x = _mm_or_si128(_mm_and_si128(v, lo24), _mm_and_si128(_mm_srli_epi64(v, 8), hi24));
+    // Second lane's six bytes moved down next to the first lane's.
+    return _mm_or_si128(_mm_and_si128(x, lane0), _mm_srli_si128(_mm_andnot_si128(lane0, x), 2));
+}
+
+// Eight colours, as two registers of four, stored as 24 bytes.
+inline void Store8(unsigned char *o, __m128i a, __m128i b)
+{
+    __m128i pa = Pack4(a), pb = Pack4(b);
+    _mm_storeu_si128((__m128i *)o, _mm_or_si128(pa, _mm_slli_si128(pb, 12)));
+    _mm_storel_epi64((__m128i *)(o + 16), _mm_srli_si128(pb, 4));
+}
+
+// Eight RGB565 pixels widened into two registers of four colours each.
+inline void Widen8(const unsigned char *src, __m128i *lo, __m128i *hi)
+{
+    __m128i p = _mm_loadu_si128((const __m128i *)src);
+    __m128i b = _mm_and_si128(_mm_slli_epi16(p, 3), _mm_set1_epi16(0xF8));
+    __m128i g = _mm_and_si128(_mm_srli_epi16(p, 3), _mm_set1_epi16(0xFC));
+    __m128i r = _mm_and_si128(_mm_srli_epi16(p, 8), _mm_set1_epi16(0xF8));
+    __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    *lo = _mm_unpacklo_epi16(bg, r);
+    *hi = _mm_unpackhi_epi16(bg, r);
+}
+#endif
+
 bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
 {
     const RGBSource &S = s_src;
@@ -257,14 +359,22 @@ bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
         return false;
     long long first = (long long)sy * S.sizeX;
     const unsigned char *row = g_GP2X_VIDEO_BASE_PTR + S.start + first * 2;
+    const unsigned *T = Table565();
     if (S.sizeX == f.w) {
         if (first + f.w - 1 > S.maxIndex)
             return false;
         int j = 0;
+#if defined(__SSE2__)
+        for (; j + 8 <= f.w; j += 8, o += 24) {
+            __m128i lo, hi;
+            Widen8(row + j * 2, &lo, &hi);
+            Store8(o, lo, hi);
+        }
+#endif
         for (; j + 4 <= f.w; j += 4, o += 12) {
             unsigned short p[4];
             memcpy(p, row + j * 2, 8);
-            unsigned c0 = From565(p[0]), c1 = From565(p[1]), c2 = From565(p[2]), c3 = From565(p[3]);
+            unsigned c0 = T[p[0]], c1 = T[p[1]], c2 = T[p[2]], c3 = T[p[3]];
             unsigned w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
             memcpy(o, &w0, 4);
             memcpy(o + 4, &w1, 4);
@@ -282,10 +392,18 @@ bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
         if (first + S.sizeX - 1 > S.maxIndex)
             return false;
         int j = 0;
+#if defined(__SSE2__)
+        for (; j + 8 <= S.sizeX; j += 8, o += 48) {
+            __m128i lo, hi;
+            Widen8(row + j * 2, &lo, &hi);
+            Store8(o, _mm_unpacklo_epi32(lo, lo), _mm_unpackhi_epi32(lo, lo));
+            Store8(o + 24, _mm_unpacklo_epi32(hi, hi), _mm_unpackhi_epi32(hi, hi));
+        }
+#endif
         for (; j + 2 <= S.sizeX; j += 2, o += 12) {
             unsigned short p[2];
             memcpy(p, row + j * 2, 4);
-            unsigned c0 = From565(p[0]), c1 = From565(p[1]);
+            unsigned c0 = T[p[0]], c1 = T[p[1]];
             unsigned w0 = c0 | c0 << 24, w1 = c0 >> 8 | c1 << 16, w2 = c1 >> 16 | c1 << 8;
             memcpy(o, &w0, 4);
             memcpy(o + 4, &w1, 4);
@@ -319,6 +437,7 @@ void HalveRow(unsigned char *dst, const unsigned char *src, int bytes)
 // Rows the RGB layer will overwrite entirely, whatever lies below them.
 struct CoverPlan {
     bool interlaced;
+    unsigned char mask[kMaxH]; // active regions of each drawn row
     bool row[kMaxH];
     bool all;
 };
@@ -330,16 +449,16 @@ void PlanCover(const Frame &f, bool haveSource)
     CoverPlan &P = s_cover;
     P.interlaced = !f.tv || g_bTVInterlace;
     P.all = haveSource;
-    Segment seg[9];
+    memset(s_plans.made, 0, sizeof s_plans.made);
+    s_plans.w = f.w;
     const int step = P.interlaced ? 1 : 2;
     for (int d = 0; d < f.h; d += step) {
+        P.mask[d] = ActiveRegions(d, f.tv);
         bool cover = haveSource;
         if (cover) {
-            int ns = PlanRow(d, f.w, f.tv, seg);
-            for (int i = 0; i < ns && cover; i++)
-                cover = Opaque(seg[i]);
+            cover = PlanFor(P.mask[d]).opaque;
             if (cover) {
-                long long first = (long long)SourceRow(d, f.h) * s_src.sizeX;
+                long long first = (long long)SourceRow(d) * s_src.sizeX;
                 cover = first + s_src.colX[f.w - 1] <= s_src.maxIndex;
             }
         }
@@ -472,15 +591,13 @@ int ZOL_LowLevelAPI_SoftRender_YUV_Layer(int plane, int topPart)
 
 // ---- Step 5: the RGB layer -----------------------------------------------------------------------
 
-int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
+namespace {
+
+// Draws the RGB layer with the source and row plans of this frame.
+void RGBLayer(const Frame &f)
 {
-    Frame f;
-    if (!CurrentFrame(&f))
-        return 0;
-    bool haveSource = PrepareSource(f);
-    PlanCover(f, haveSource);
-    if (!haveSource)
-        return 0;
+    if (!s_src.depth)
+        return;
     const CoverPlan &P = s_cover;
     const size_t rowBytes = (size_t)f.w * 3;
     unsigned key = g_ulRegionColorKey;
@@ -493,13 +610,12 @@ int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
     static unsigned s_row[kMaxW];
     int fetchedRow = -1, fetchedCount = 0;
     int lastCoveredD = -2, lastCoveredSy = -1;
-    Segment seg[9];
     static bool s_wrote[kMaxW];
     const int step = P.interlaced ? 1 : 2;
     for (int d = 0; d < f.h; d += step) {
         unsigned char *o = f.out + d * rowBytes;
         unsigned char *flags = g_ucByteWriteOnPlane + (size_t)d * f.w;
-        const int sy = SourceRow(d, f.h);
+        const int sy = SourceRow(d);
         const bool nextRow = !P.interlaced && d + 1 < f.h;
         if (P.row[d]) {
             // Every pixel replaced: copy the row above when it shows the same source row.
@@ -521,7 +637,9 @@ int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
             lastCoveredSy = sy;
             continue;
         }
-        int ns = PlanRow(d, f.w, f.tv, seg);
+        const RowPlan &plan = PlanFor(P.mask[d]);
+        const int ns = plan.n;
+        const Segment *seg = plan.seg;
         bool anyDraw = false;
         for (int i = 0; i < ns; i++)
             anyDraw = anyDraw || seg[i].draw;
@@ -556,6 +674,17 @@ int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
                 }
         }
     }
+}
+
+} // namespace
+
+int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
+{
+    Frame f;
+    if (!CurrentFrame(&f))
+        return 0;
+    PlanCover(f, PrepareSource(f));
+    RGBLayer(f);
     return 0;
 }
 
@@ -692,7 +821,7 @@ int ZOL_LowLevelAPI_SoftRender_Compose(void)
     }
     // Otherwise the RGB layer replaces every pixel and sets every flag, so
     // nothing below it could reach the output.
-    ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize();
+    RGBLayer(f);
     ZOL_LowLevelAPI_SoftRender_Cursor_Layer();
     if (g_bEnableGamma)
         ApplyGamma(f);
