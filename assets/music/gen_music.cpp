@@ -1152,6 +1152,33 @@ std::vector<Tok> diatonic(const std::vector<Tok> &mel, int steps, const std::vec
     return out;
 }
 
+// A second voice under a melody: each note gets the highest tone of the
+// chord sounding at that moment that lies a third to a sixth below it; notes
+// with no such chord tone take the scale's third below.
+std::vector<Tok> harmonyBelow(const std::vector<Tok> &mel, int bar0, const Prog &prog, const std::vector<int> &scale)
+{
+    std::vector<Chord> chords;   // the chord on each row, from the progression
+    forChords(bar0, prog, [&](int, int rows, const Chord &c) { chords.insert(chords.end(), size_t(rows), c); });
+    std::vector<Tok> out = diatonic(mel, -2, scale);
+    int row = 0;
+    for (size_t i = 0; i < mel.size(); ++i) {
+        const Tok &t = mel[i];
+        if (t.note >= 0 && size_t(row) < chords.size()) {
+            const Chord &c = chords[size_t(row)];
+            for (int n = t.note - 3; n >= t.note - 9; --n) {
+                bool tone = false;
+                for (int v : c.iv) tone = tone || (n - c.root - v) % 12 == 0;
+                if (tone) {
+                    out[i].note = n;
+                    break;
+                }
+            }
+        }
+        row += t.len;
+    }
+    return out;
+}
+
 // Drum lines: one character per row mapped to an instrument hit.
 struct Hit {
     char c;
@@ -1344,7 +1371,7 @@ void intro()
     });
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(4),
          "A5:3 C6:3 E6:2 A6:8 | r:8 G6:4 E6:4 | F6:3 E6:3 C6:2 A5:8 | r:16 |"
-         "G5:3 C6:3 E6:2 G6:8 | r:8 F6:4 E6:4 | E6:3 D6:3 B5:2 D6:8 | B5:8 r:8");
+         "G5:3 C6:3 E6:2 G6:8 | r:8 G6:4 E6:4 | E6:3 D6:3 B5:2 D6:8 | B5:8 r:8");
     typing(rng, R(4), R(8), 2, 8, 16);
     drums(8, 4, "x.......o.......", "", "", "s.s.S.s.s.s.S.s.", -6);
 
@@ -1441,7 +1468,7 @@ void scenes3d()
     {
         auto mel = parseMelody(kThemeA2);
         play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 17}, R(b0 + 8), mel);
-        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8), diatonic(mel, -2, kAMinor));
+        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8), harmonyBelow(mel, b0 + 8, kProgA2, kAMinor));
     }
     arps(b0 + 8, kProgA2, "0123432101234321", nt("E4"), PLUCK, 20, 9);
     // Spiked ball: the second theme, harmonised, over toms and driving bass.
@@ -1449,7 +1476,9 @@ void scenes3d()
     {
         auto mel = parseMelody(std::string(kThemeB) + " -:16");
         play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 16), mel);
-        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), diatonic(mel, -2, kAMinor));
+        Prog prog = kProgB;
+        prog.push_back("E");
+        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harmonyBelow(mel, b0 + 16, prog, kAMinor));
     }
     for (int b = b0 + 16; b < b0 + 24; ++b)
         drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc);
@@ -1601,7 +1630,7 @@ void finale()
     {
         auto mel = parseMelody(kThemeB);
         play(lead, R(b0 + 16), mel);
-        auto harm = diatonic(mel, -2, kAMinor);
+        auto harm = harmonyBelow(mel, b0 + 16, kProgB, kAMinor);
         play(Voice{C_BELL, CHIP, 20, up, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harm);
     }
     for (int b = b0 + 16; b < b0 + 24; ++b)
