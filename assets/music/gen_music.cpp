@@ -1090,9 +1090,8 @@ void play(const Voice &v, int row0, const std::vector<Tok> &mel)
         }
         int n = t.note + v.transpose;
         if (t.glide && lastNote >= 0) {
-            Cell &c = g.at(v.ch, row);
-            if (c.note == NOTE_NONE || !v.soft) {
-                g.note(v.ch, row, n, 0, v.vol, v.soft);
+            // No instrument: the note keeps sounding and slides to the new pitch.
+            if (g.note(v.ch, row, n, 0, v.vol, v.soft)) {
                 g.fx(v.ch, row, 'G', v.glide, v.soft);
                 for (int r = 1; r < std::min(len, 4); ++r) g.fx(v.ch, row + r, 'G', 0, v.soft);
             }
