@@ -471,43 +471,67 @@ void PlanCover(const Frame &f, bool haveSource)
 
 // ---- Step 4: YUV to RGB through the picture controls -----------------------------------------
 
-struct PictureControls {
-    unsigned char yMap[256];
-    int cbA[4], cbB[4], crA[4], crB[4];
+// Chroma after the hue/saturation factors, for every (U, V): U' | V' << 8.
+// Rebuilt only when the factors change.
+struct ChromaMap {
+    bool made;
+    signed char factors[16];
+    unsigned short uv[65536];
 };
+
+ChromaMap s_chroma;
+
+const unsigned short *ChromaTable()
+{
+    ChromaMap &M = s_chroma;
+    signed char now[16];
+    for (int q = 0; q < 4; q++) {
+        now[q] = g_sMLC_HUECb_A[q];
+        now[4 + q] = g_sMLC_HUECb_B[q];
+        now[8 + q] = g_sMLC_HUECr_A[q];
+        now[12 + q] = g_sMLC_HUECr_B[q];
+    }
+    if (M.made && memcmp(now, M.factors, sizeof now) == 0)
+        return M.uv;
+    for (int u = 0; u < 256; u++)
+        for (int v = 0; v < 256; v++) {
+            int cb = u - 128, cr = v - 128;
+            int q = cb >= 0 ? (cr >= 0 ? 0 : 3) : (cr >= 0 ? 1 : 2);
+            int u2 = ZOL_ClampByte((now[q] * cb + now[4 + q] * cr) / 64 + 128);
+            int v2 = ZOL_ClampByte((now[8 + q] * cb + now[12 + q] * cr) / 64 + 128);
+            M.uv[u | v << 8] = (unsigned short)(u2 | v2 << 8);
+        }
+    memcpy(M.factors, now, sizeof now);
+    M.made = true;
+    return M.uv;
+}
+
+// Sum / 256 truncated toward zero, then clamped to a byte.
+inline unsigned char Channel(int sum) { return (unsigned char)ZOL_ClampByte(sum / 256); }
 
 void ConvertRows(const Frame &f)
 {
-    PictureControls pc;
-    int bright = g_scYUVBrightness, contrast = g_ucYUVContrast + 8;
-    for (int y = 0; y < 256; y++)
-        pc.yMap[y] = (unsigned char)ZOL_ClampByte((y + bright - 128) * contrast / 8 + 128);
-    for (int q = 0; q < 4; q++) {
-        pc.cbA[q] = g_sMLC_HUECb_A[q];
-        pc.cbB[q] = g_sMLC_HUECb_B[q];
-        pc.crA[q] = g_sMLC_HUECr_A[q];
-        pc.crB[q] = g_sMLC_HUECr_B[q];
+    // Y after brightness and contrast, as 298 (Y' - 16); chroma terms by U' and V'.
+    int yTerm[256], rV[256], gU[256], gV[256], bU[256];
+    const int bright = g_scYUVBrightness, contrast = g_ucYUVContrast + 8;
+    for (int i = 0; i < 256; i++) {
+        yTerm[i] = 298 * (ZOL_ClampByte((i + bright - 128) * contrast / 8 + 128) - 16);
+        rV[i] = 409 * (i - 128);
+        gU[i] = -100 * (i - 128);
+        gV[i] = -208 * (i - 128);
+        bU[i] = 517 * (i - 128);
     }
-    int lastU = -1, lastV = -1, u2 = 0, v2 = 0;
+    const unsigned short *uv = ChromaTable();
     for (int y = 0; y < f.h; y++) {
         if (s_cover.row[y])
             continue;
         unsigned char *o = f.out + (size_t)y * f.w * 3;
         for (int x = 0; x < f.w; x++, o += 3) {
-            int u = o[1], v = o[2];
-            if (u != lastU || v != lastV) {
-                int cb = u - 128, cr = v - 128;
-                int q = cb >= 0 ? (cr >= 0 ? 0 : 3) : (cr >= 0 ? 1 : 2);
-                u2 = ZOL_ClampByte((pc.cbA[q] * cb + pc.cbB[q] * cr) / 64 + 128);
-                v2 = ZOL_ClampByte((pc.crA[q] * cb + pc.crB[q] * cr) / 64 + 128);
-                lastU = u;
-                lastV = v;
-            }
-            int r, g, b;
-            ZOL_YUVtoRGB(pc.yMap[o[0]], u2, v2, &r, &g, &b);
-            o[0] = (unsigned char)b;
-            o[1] = (unsigned char)g;
-            o[2] = (unsigned char)r;
+            unsigned c = uv[o[1] | o[2] << 8];
+            int yt = yTerm[o[0]], u2 = (int)(c & 0xFF), v2 = (int)(c >> 8);
+            o[0] = Channel(yt + bU[u2]);
+            o[1] = Channel(yt + gU[u2] + gV[v2]);
+            o[2] = Channel(yt + rV[v2]);
         }
     }
 }
