@@ -1272,14 +1272,14 @@ const std::vector<int> kAMinor = {9, 11, 0, 2, 4, 5, 7};
 // ---------------------------------------------------------------------------
 // Themes
 
-// Main theme over Am F C G Am F C E.
+// Main theme over Am F C G Am F C E; '/' scoops into a note with portamento.
 const char *const kThemeA =
-    "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 D5:8 |"
-    "A4:3 C5:3 E5:2 A5:6 B5:2 | C6:3 B5:3 A5:2 F5:6 A5:2 | G5:3 E5:3 C5:2 D5:4 E5:4 | B4:3 G#4:3 B4:2 E5:8";
+    "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 /D5:8 |"
+    "A4:3 C5:3 E5:2 A5:6 B5:2 | C6:3 B5:3 A5:2 F5:6 A5:2 | G5:3 E5:3 C5:2 D5:4 E5:4 | B4:3 G#4:3 B4:2 /E5:8";
 // Its answer, climbing higher, over Am F C G Am F Dm E.
 const char *const kThemeA2 =
-    "A5:3 G5:3 E5:2 A5:4 C6:4 | A5:3 G5:3 F5:2 C6:8 | E6:3 D6:3 C6:2 G5:6 C6:2 | B5:3 A5:3 G5:2 D6:8 |"
-    "E6:6 D6:2 C6:4 B5:4 | A5:6 C6:2 F6:4 E6:4 | D6:3 C6:3 A5:2 F5:4 D5:4 | E5:3 G#5:3 B5:2 E6:8";
+    "A5:3 G5:3 E5:2 A5:4 C6:4 | A5:3 G5:3 F5:2 /C6:8 | E6:3 D6:3 C6:2 G5:6 C6:2 | B5:3 A5:3 G5:2 /D6:8 |"
+    "E6:6 D6:2 C6:4 B5:4 | A5:6 C6:2 F6:4 E6:4 | D6:3 C6:3 A5:2 F5:4 D5:4 | E5:3 G#5:3 B5:2 /E6:8";
 // Second theme, in running eighths, over F G Em Am Dm G C E.
 const char *const kThemeB =
     "C5:2 F5:2 A5:2 C6:4 A5:2 G5:2 F5:2 | G5:2 D5:2 G5:2 B5:4 A5:2 G5:2 D5:2 | E5:2 G5:2 B5:2 E6:6 D6:2 B5:2 |"
