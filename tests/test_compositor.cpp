@@ -4,8 +4,10 @@
 // SPU order; the cursor; gamma; and presentation into the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform_headless.h"
 #include "zol_lowLevelWin.h"
@@ -541,6 +543,57 @@ TEST_F(Compositor, GammaAppliesOnlyWhereSomeLayerWrote)
     EXPECT_EQ(At(1, 0), (BGR{7, 0, 255}));     // black but written
     EXPECT_EQ(At(5, 0), Grey(0));               // never written: no gamma
     EXPECT_EQ(At(100, 100), (BGR{7, 0, 255})); // under a transparent cursor pixel
+}
+
+// ---- Arbitrary layer state -------------------------------------------------------------------------------
+
+TEST_F(Compositor, ArbitraryLayerStateStaysInsideMemoryAndFrame)
+{
+    // Run under the sanitizer build: rectangles, addresses, steps and sizes
+    // taken at random must neither read outside video memory nor write
+    // outside the frame.
+    std::mt19937 rng(99);
+    auto any16 = [&] { return (unsigned short)rng(); };
+    auto offset = [&] {
+        unsigned r = rng();
+        return (r & 3) == 0 ? ZOL_VIDEO_MEM_SIZE - (r >> 20) % 64 : ((r & 3) == 1 ? r : r % ZOL_VIDEO_MEM_SIZE);
+    };
+    const unsigned codes[3] = {0, 12, 26};
+    const int depths[6] = {4, 8, 16, 24, 16, 7};
+    for (int round = 0; round < 60; round++) {
+        SCOPED_TRACE(round);
+        Mode(codes[round % 3], depths[rng() % 6]);
+        if (round % 10 == 0) {
+            unsigned *words = (unsigned *)mem;
+            for (unsigned i = 0; i < ZOL_VIDEO_MEM_SIZE / 4; i++)
+                words[i] = rng();
+        }
+        for (int r = 1; r <= 5; r++)
+            ZOL_SetRGBRegionOperation(r, rng() & 1, rng() & 1, (unsigned short)(rng() % 4), any16(), any16() % 800,
+                                      any16() % 700, any16() % 800, any16() % 700);
+        ZOL_SetRGBStartAddress(offset());
+        ZOL_SetRGBRegionColorKey(rng());
+        for (int plane = 0; plane < 2; plane++) {
+            ZOL_SetYUVVideoPlane(plane, 1, any16(), any16() % 400, any16(), any16() % 400, any16() % 400, any16(),
+                                 offset(), rng() & 1, rng() & 1, offset(), rng() & 1, rng() & 1);
+            ZOL_SetYUVVideoPlaneScaler(plane, 1, any16(), any16());
+            ZOL_SetYUVVideoPlaneScaler(plane, 0, any16(), any16());
+        }
+        ZOL_SetOSDPlane(1, offset(), offset());
+        ZOL_SetSPUPlane(1, rng() & 1, rng() & 1, offset(), offset());
+        ZOL_SetCursorParams(1, (rng() & 1) ? 32 : 64, rng(), rng(), offset());
+        ZOL_MoveCursor(any16() % 800, any16() % 400);
+        ZOL_SetTvInterlace(rng() & 1);
+        ZOL_EnableGamma(1);
+        if (round % 7 == 0) {
+            // Sizes the compositor was not told about.
+            g_nScreenSizeX = (int)(rng() % 1000) - 10;
+            g_nScreenSizeY = (int)(rng() % 1000) - 10;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        ZOL_LowLevelAPI_SoftRender();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    }
 }
 
 } // namespace
