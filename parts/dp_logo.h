@@ -23,6 +23,11 @@ void DrawAmigaMouse(unsigned short *frame, int W, int H, int x, int y);
 void PrepareLogo(int logo);
 // Logo 0..3 at time a of a reveal phase of length b.
 void DrawLogoBitmap2(unsigned short *frame, int W, int H, int logo, int a, int b);
+// Blurs packed column P (H rows, row 0 at the top of the screen) vertically
+// with radius r (1..30) into the frame column starting at 'out' (row pitch W):
+// each pixel is the sum of rows -r..r times the gain f, with 'corr' taken off
+// each channel of the sum first (0: nothing), saturating to full intensity.
+void LogoBlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r, unsigned corr, unsigned f);
 // Turns the word drawings' end points into polar form about each word's centre.
 void PreComputeIntroTextVector(void);
 // Word 0..2 (WITH, AND, PRESENT) at time c of a phase of length e.

@@ -86,11 +86,11 @@ static unsigned short Decode(unsigned S, unsigned corr, unsigned f)
     return (unsigned short)((R & 0xF800) | (((G >> 8) & 0xFC) << 3) | ((B >> 8) >> 3));
 }
 
-// Blurs one column of H rows (packed column P, row 0 = top of the screen)
-// with radius r into the frame column 'out' (row pitch W). Rows above the top
-// are mirrored (row -k reads row k), rows below the bottom too (row H + k
-// reads row H - 1 - k).
-static void BlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r, unsigned corr, unsigned f)
+// Rows above the top are mirrored (row -k reads row k), rows below the
+// bottom too (row H + k reads row H - 1 - k). The window sum is kept running:
+// one subtraction and one addition per row, and the sum is decoded only when
+// it changed.
+void LogoBlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r, unsigned corr, unsigned f)
 {
     unsigned S = P[0];
     for (int k = 1; k <= r; k++)
@@ -185,6 +185,6 @@ void DrawLogoBitmap2(unsigned short *frame, int W, int H, int logo, int a, int b
         const unsigned *P = table + (x + xo) * LOGO_H + yo;
         // The Ostrel logo is dimmed a little more while it is most blurred.
         const unsigned corr = logo == 2 && r > 18 && (a < b / 8 || a > b - b / 8) ? 3 * P[r] : 0;
-        BlurColumn(out, W, H, P, r, corr, scale / (unsigned)(2 * r + 2));
+        LogoBlurColumn(out, W, H, P, r, corr, scale / (unsigned)(2 * r + 2));
     }
 }

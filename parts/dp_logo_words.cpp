@@ -23,15 +23,18 @@ static const IntroWord s_words[3] = {
 static const int WORD_CENTRE_Y = 40;
 static const double TWO_PI = 6.28318530718;
 
-// Radius and angle (65535 units per turn) of (dx, dy).
+// Radius (truncated) and angle (65535 units per turn) of (dx, dy). The angle
+// comes from the exact length: dividing by the truncated radius instead would
+// pull points towards the x axis (by 14 units for one end of AND's crossbar).
 static void ToPolar(int dx, int dy, int *r, int *angle)
 {
-    *r = (int)sqrt((double)dx * dx + (double)dy * dy);
+    const double length = sqrt((double)dx * dx + (double)dy * dy);
+    *r = (int)length;
     if (*r == 0) {
         *angle = 0;
         return;
     }
-    float a = (float)acos((double)dx / *r);
+    float a = (float)acos(dx / length);
     if (dy < 0)
         a = (float)(TWO_PI - a);
     *angle = (int)(a * 65535.0 / TWO_PI);
