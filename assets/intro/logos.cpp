@@ -627,8 +627,10 @@ void PaintOrvalith(Canvas &c)
             double fy = (double)y / CH;
             RGB col = mix(hex(0x261a38), hex(0x0a0612), clamp01(fy * 1.1)) * (0.75 + 0.45 * grain);
             // Rim light from the orb on the left and right edges.
-            double edge = std::exp(d / 4.0);
-            col = Screen(col, hex(0x9a70e0) * (edge * 0.55 * (1 - fy)));
+            double edge = std::exp(d / 5.0);
+            col = Screen(col, hex(0xb890ff) * (edge * 0.8 * (1.1 - fy)));
+            // Faint light across the face from the orb above.
+            col = Screen(col, hex(0x3a2060) * (0.5 * std::exp(-(y - 150) / 160.0)));
             // Runes glowing down the middle of the stone.
             for (int i = 0; i < 9; i++) {
                 double ry = 190 + i * 44;
@@ -661,9 +663,9 @@ void PaintOrvalith(Canvas &c)
 
     // "ORVALITH" across the stone, "THE" above it.
     LetterStyle st;
-    st.sx = 0.94;
+    st.sx = 0.86;
     st.sy = 1.5;
-    st.pen = 30;
+    st.pen = 29;
     st.tracking = 6;
     st.corner = 20;
     TextLayout t = Centred("ORVALITH", st, 360, 292);
