@@ -154,6 +154,31 @@ void BM_ComposeCommon(benchmark::State &state)
 }
 BENCHMARK(BM_ComposeCommon)->DenseRange(0, 2);
 
+// The other depths of the common case, NTSC: 8 and 24 bits (palette and true colour).
+void BM_ComposeCommonDepth(benchmark::State &state)
+{
+    CommonScene(12);
+    const int depth = (int)state.range(0);
+    ZOL_ModifyRGBbpp(depth);
+    unsigned pal[256];
+    for (unsigned i = 0; i < 256; i++)
+        pal[i] = i * 0x010203u;
+    ZOL_SetPalette(0, pal, 256);
+    int w, h;
+    ZOL_WinOutputSize(&w, &h);
+    double copy = MemcpyNanos((size_t)w * h * 3);
+    double t0 = ThreadNanos();
+    for (auto _ : state) {
+        ZOL_LowLevelAPI_SoftRender_Compose();
+        benchmark::ClobberMemory();
+    }
+    double each = (ThreadNanos() - t0) / (double)state.iterations();
+    state.counters["x_memcpy"] = each / copy;
+    state.counters["frame_us"] = each / 1000.0;
+    ZOL_ModifyRGBbpp(16);
+}
+BENCHMARK(BM_ComposeCommonDepth)->Arg(4)->Arg(8)->Arg(24);
+
 void BM_SoftRenderCommon(benchmark::State &state)
 {
     CommonScene(kModes[state.range(0)]);

@@ -285,7 +285,11 @@ int ZOL_HwBitBltRotate(unsigned dstOffset, int dstPitch, unsigned short width, u
         long long sEnd = s0 + (long long)(len - 1) * step; // last source pixel
         long long sLo = s0 < sEnd ? s0 : sEnd, sHi = s0 < sEnd ? sEnd : s0;
         if (Inside(d0, (long long)len * b) && Inside(sLo, sHi - sLo + b)) {
-            RotRunAny(b, mem + d0, mem + s0, step, len);
+            // A forward run that does not overlap its destination is a plain copy.
+            if (step == b && (d0 + (long long)len * b <= s0 || s0 + (long long)len * b <= d0))
+                memcpy(mem + d0, mem + s0, (size_t)len * b);
+            else
+                RotRunAny(b, mem + d0, mem + s0, step, len);
             continue;
         }
         for (int k = 0; k < len; k++) {

@@ -252,10 +252,53 @@ const unsigned *Table565()
 
 // Colours (blue | green << 8 | red << 16) of the output columns of a row;
 // returns how many leading columns have their source inside video memory.
-int FetchRow(int sy, int w, unsigned *c)
+// Colours of source pixels first + k for k in [0, count), from columns cols
+// (or consecutive columns when cols is null).
+void FetchPixels(long long first, const int *cols, int count, unsigned *c)
 {
     const RGBSource &S = s_src;
     const unsigned char *mem = g_GP2X_VIDEO_BASE_PTR;
+#define ORV_COL(k) (cols ? cols[k] : (k))
+    switch (S.depth) {
+    case 16: {
+        const unsigned char *row = mem + S.start + first * 2;
+        const unsigned *T = Table565();
+        for (int k = 0; k < count; k++) {
+            const unsigned char *p = row + ORV_COL(k) * 2;
+            c[k] = T[p[0] | (unsigned)p[1] << 8];
+        }
+        break;
+    }
+    case 8: {
+        const unsigned char *row = mem + S.start + first;
+        for (int k = 0; k < count; k++)
+            c[k] = S.pal[row[ORV_COL(k)]];
+        break;
+    }
+    case 4:
+        for (int k = 0; k < count; k++) {
+            long long idx = first + ORV_COL(k);
+            unsigned byte = mem[S.start + (idx >> 1)];
+            c[k] = S.pal[(idx & 1) ? byte >> 4 : byte & 15];
+        }
+        break;
+    default: {
+        const unsigned char *row = mem + S.start + first * 3;
+        for (int k = 0; k < count; k++) {
+            const unsigned char *p = row + ORV_COL(k) * 3;
+            c[k] = p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16;
+        }
+        break;
+    }
+    }
+#undef ORV_COL
+}
+
+// Colours (blue | green << 8 | red << 16) of the output columns of a row;
+// returns how many leading columns have their source inside video memory.
+int FetchRow(int sy, int w, unsigned *c)
+{
+    const RGBSource &S = s_src;
     long long first = (long long)sy * S.sizeX;
     int n = w;
     if (first + S.colX[w - 1] > S.maxIndex) {
@@ -263,36 +306,19 @@ int FetchRow(int sy, int w, unsigned *c)
         while (n < w && first + S.colX[n] <= S.maxIndex)
             n++;
     }
-    switch (S.depth) {
-    case 16: {
-        const unsigned char *row = mem + S.start + first * 2;
-        for (int j = 0; j < n; j++) {
-            const unsigned char *p = row + S.colX[j] * 2;
-            c[j] = From565(p[0] | (unsigned)p[1] << 8);
+    if (S.sizeX == w) {
+        FetchPixels(first, 0, n, c);
+    } else if (S.sizeX * 2 == w) {
+        // Each source pixel covers two output columns: fetch once, then spread.
+        int m = (n + 1) / 2;
+        FetchPixels(first, 0, m, c);
+        for (int k = m - 1; k >= 0; k--) {
+            if (2 * k + 1 < n)
+                c[2 * k + 1] = c[k];
+            c[2 * k] = c[k];
         }
-        break;
-    }
-    case 8: {
-        const unsigned char *row = mem + S.start + first;
-        for (int j = 0; j < n; j++)
-            c[j] = S.pal[row[S.colX[j]]];
-        break;
-    }
-    case 4:
-        for (int j = 0; j < n; j++) {
-            long long idx = first + S.colX[j];
-            unsigned byte = mem[S.start + (idx >> 1)];
-            c[j] = S.pal[(idx & 1) ? byte >> 4 : byte & 15];
-        }
-        break;
-    default: {
-        const unsigned char *row = mem + S.start + first * 3;
-        for (int j = 0; j < n; j++) {
-            const unsigned char *p = row + S.colX[j] * 3;
-            c[j] = p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16;
-        }
-        break;
-    }
+    } else {
+        FetchPixels(first, S.colX, n, c);
     }
     return n;
 }

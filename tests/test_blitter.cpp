@@ -258,4 +258,20 @@ TEST_F(Blitter, RotationTurnsEveryPixelSize)
     EXPECT_EQ(P16(0x4002), 0x1111);
 }
 
+TEST_F(Blitter, OverlappingCopiesRunPixelByPixelInOrder)
+{
+    // Destination one pixel after the source: each pixel reads the one just written.
+    memcpy(mem + 0x1000, "abcdef", 6);
+    ZOL_HwBitBltRotate(0x1001, 6, 6, 1, 0x1000, 6, 0);
+    EXPECT_EQ(memcmp(mem + 0x1000, "aaaaaaa", 7), 0);
+    // Destination before the source: an ordinary shift.
+    memcpy(mem + 0x2001, "abcdef", 6);
+    ZOL_HwBitBltRotate(0x2000, 6, 6, 1, 0x2001, 6, 0);
+    EXPECT_EQ(memcmp(mem + 0x2000, "abcdeff", 7), 0);
+    // The same holds for raster-operation copies.
+    memcpy(mem + 0x3000, "abcdef", 6);
+    ZOL_HwBitBlt(0x3001, 6, 6, 1, 0x3000, 6, 0x100 | 0xC, 0, 0, 0);
+    EXPECT_EQ(memcmp(mem + 0x3000, "aaaaaaa", 7), 0);
+}
+
 } // namespace

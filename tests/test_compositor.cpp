@@ -112,7 +112,9 @@ TEST_F(Compositor, Region5AloneShowsTheImageScaledToTheOutput)
         unsigned code;
         int sizeX, sizeY;
     };
-    for (const Case &c : {Case{0, 320, 240}, Case{12, 360, 240}, Case{26, 360, 288}}) {
+    // The program's three modes, plus two whose scale is neither 1:1 nor 1:2.
+    for (const Case &c : {Case{0, 320, 240}, Case{12, 360, 240}, Case{26, 360, 288}, Case{8, 584, 480},
+                          Case{2, 160, 120}}) {
         SCOPED_TRACE(c.code);
         Mode(c.code, 16);
         for (int y = 0; y < c.sizeY; y++)
@@ -181,6 +183,21 @@ TEST_F(Compositor, PaletteAndTrueColourDepths)
     mem[kFrame + 5] = 7;
     Compose();
     EXPECT_EQ(At(1, 0), (BGR{9, 8, 7}));
+
+    // In TV modes each source pixel covers two columns and two lines.
+    Mode(12, 24);
+    Compose();
+    for (int j : {2, 3})
+        for (int d : {0, 1})
+            EXPECT_EQ(At(j, d), (BGR{9, 8, 7})) << j << "," << d;
+    EXPECT_EQ(At(4, 0), Grey(0));
+    Mode(12, 8);
+    mem[kFrame + 359] = 1; // last pixel of row 0
+    mem[kFrame + 360] = 2; // first pixel of row 1
+    Compose();
+    EXPECT_EQ(At(719, 1), (BGR{0xC0, 0xB0, 0xA0}));
+    EXPECT_EQ(At(0, 2), (BGR{0x01, 0x00, 0xFF}));
+    EXPECT_EQ(At(1, 3), (BGR{0x01, 0x00, 0xFF}));
 }
 
 TEST_F(Compositor, HolesShowTheConvertedLayersBelow)
