@@ -3,6 +3,7 @@
 
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "Matrix.h"
@@ -164,6 +165,7 @@ TEST(PlaneBuffer, OnePlanePerFaceFromItsFirstThreeVertices)
         EXPECT_EQ(mesh.planes[f].nz, expected[f].nz);
         EXPECT_EQ(mesh.planes[f].d, expected[f].d);
     }
+    free(mesh.planes);
 }
 
 class TorusMesh : public ::testing::Test {

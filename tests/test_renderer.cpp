@@ -574,29 +574,38 @@ TEST_F(Renderer, RandomMeshesNeverWriteOutsideTheFrame)
     for (int i = 0; i < 65536; i++)
         texture[i] = (unsigned short)(i * 2654435761u >> 16);
 
+    int framesDrawn = 0; // the meshes must actually reach the fillers
     for (int iter = 0; iter < 600; iter++) {
         SCOPED_TRACE(iter);
-        Use((int)uniform(1, 96), (int)uniform(1, 80));
-        if (uniform(0, 3) == 0) {
-            WIDTH = anyInt(14);
-            HEIGHT = anyInt(14);
+        // Half the meshes sit around the camera's view (some vertices behind
+        // it, many faces crossing the edges), the others anywhere at all,
+        // drawn into frames of any size with any clip bounds.
+        const bool nearView = uniform(0, 1);
+        if (nearView) {
+            Use((int)uniform(32, 96), (int)uniform(24, 80));
+        } else {
+            Use((int)uniform(1, 96), (int)uniform(1, 80));
+            if (uniform(0, 1)) {
+                WIDTH = anyInt(14);
+                HEIGHT = anyInt(14);
+            }
         }
-        const int nv = (int)uniform(1, 24);
+        const int nv = (int)uniform(3, 24);
         std::vector<Vertex> vb(nv);
-        const int bits = (int)uniform(4, 31);
+        const int bits = nearView ? 13 : (int)uniform(4, 31);
         for (Vertex &v : vb)
             v = {anyInt(bits), anyInt(bits), anyInt(bits), anyInt(13), anyInt(13), anyInt(13), anyInt(31), anyInt(31)};
         std::vector<TLVertex> tlvb(nv);
         std::vector<unsigned short> ib;
         const int faces = (int)uniform(1, 30);
         for (int f = 0; f < faces; f++) {
-            const int roll = (int)uniform(0, 19);
+            const int roll = (int)uniform(0, 29);
             const int n = roll == 0 ? (int)uniform(0, 2) : roll == 1 ? (int)uniform(60, 70) : (int)uniform(3, 6);
             ib.push_back((unsigned short)n);
             for (int k = 0; k < n; k++)
-                ib.push_back((unsigned short)(uniform(0, 30) == 0 ? uniform(0, 65535) : uniform(0, nv - 1)));
+                ib.push_back((unsigned short)(uniform(0, 60) == 0 ? uniform(0, 65535) : uniform(0, nv - 1)));
         }
-        const unsigned numIndices = uniform(0, 4) == 0 ? (unsigned)uniform(0, (long long)ib.size()) : (unsigned)ib.size();
+        const unsigned numIndices = uniform(0, 9) == 0 ? (unsigned)uniform(0, (long long)ib.size()) : (unsigned)ib.size();
         std::vector<Plane> planes((size_t)uniform(0, faces));
         for (Plane &p : planes)
             p = {anyInt(uniform(0, 1) ? 13 : 31), anyInt(13), anyInt(31), 0};
@@ -604,10 +613,14 @@ TEST_F(Renderer, RandomMeshesNeverWriteOutsideTheFrame)
                   (unsigned)planes.size()};
 
         FixedMatrix mv, nm;
-        if (uniform(0, 1)) {
-            auto angle = [&]() { return (float)uniform(-10000, 10000) / 1000.0f; };
-            auto scale = [&]() { return std::pow(10.0f, (float)uniform(-200, 200) / 100.0f); };
-            const Transform t = {scale(), scale(), scale(), angle(), angle(), angle(),
+        auto angle = [&]() { return (float)uniform(-10000, 10000) / 1000.0f; };
+        auto scale = [&](int lo, int hi) { return std::pow(10.0f, (float)uniform(lo, hi) / 100.0f); };
+        if (nearView) {
+            const Transform t = {scale(-50, 50), scale(-50, 50), scale(-50, 50), angle(), angle(), angle(),
+                                 (float)uniform(-100, 100), (float)uniform(-100, 100), (float)uniform(-50, 600), 1};
+            GetTransformMatrix(&t, mv);
+        } else if (uniform(0, 1)) {
+            const Transform t = {scale(-200, 200), scale(-200, 200), scale(-200, 200), angle(), angle(), angle(),
                                  (float)anyInt(12), (float)anyInt(12), (float)anyInt(12), 1};
             GetTransformMatrix(&t, mv);
         } else {
@@ -622,6 +635,7 @@ TEST_F(Renderer, RandomMeshesNeverWriteOutsideTheFrame)
         RenderTexMesh(&mesh, mv);
         RenderEnvMesh(&mesh, mv, nm);
         ASSERT_TRUE(GuardsIntact());
+        framesDrawn += !Drawn().empty();
 
         // The fillers on their own, with unclipped vertices anywhere.
         std::vector<TLVertex> raw(8);
@@ -634,6 +648,7 @@ TEST_F(Renderer, RandomMeshesNeverWriteOutsideTheFrame)
         RenderTriangleSub(&raw[0], &raw[1], &raw[2], texture);
         ASSERT_TRUE(GuardsIntact());
     }
+    EXPECT_GT(framesDrawn, 150);
 }
 
 TEST_F(Renderer, NothingIsDrawnWithoutAUsableTarget)
