@@ -131,7 +131,9 @@ int ZOL_DemoMain(int argc, char **argv)
     // Title card.
     ZOL_DbgClrScr(0, 0);
     ZOL_DbgColor(1, 0);
-    ZOL_DbgGotoXY(15, 23);
+    // 26 characters: from column 14 the names end on the last column instead
+    // of spilling their final letter onto the next row.
+    ZOL_DbgGotoXY(14, 23);
     ZOL_DbgPrint("Zolvane - Kalmeth - Ostrel");
     ZOL_DbgDrawScr(0, ZOL_RGB_FRAME0);
     ZOL_SetRGBStartAddress(ZOL_RGB_FRAME0);
