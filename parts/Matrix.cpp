@@ -21,14 +21,15 @@ int TruncateToInt(float f)
 }
 
 // (t0 + t1 + t2 + t3) >> shift with an arithmetic shift, saturated to 32 bits.
-// Each term is a product of two 32-bit values (|t| <= 2^62): the sum is exact in
-// 64 bits whenever the double estimate stays below 2^62, otherwise it saturates.
+// Each term is a product of two 32-bit values (|t| <= 2^62). The sum of the
+// quarters cannot overflow; below 2^60 in size it guarantees that the exact sum
+// fits in 64 bits, above it the result is far outside 32 bits anyway.
 int SumShift(long long t0, long long t1, long long t2, long long t3, int shift)
 {
-    const double estimate = (double)t0 + (double)t1 + (double)t2 + (double)t3;
-    if (estimate >= 4.0e18)
+    const long long quarters = (t0 >> 2) + (t1 >> 2) + (t2 >> 2) + (t3 >> 2);
+    if (quarters >= (1LL << 60))
         return INT_MAX;
-    if (estimate <= -4.0e18)
+    if (quarters <= -(1LL << 60))
         return INT_MIN;
     const long long sum = (long long)((unsigned long long)t0 + (unsigned long long)t1 +
                                       (unsigned long long)t2 + (unsigned long long)t3);

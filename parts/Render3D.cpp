@@ -80,12 +80,15 @@ int TruncateToInt(float f)
     return (int)f;
 }
 
-// Environment-map coordinate of one normal component: 0.5 x c / |n| + 0.5,
-// scaled to 0..256 texels, with the one-step fast inverse square root.
+// Environment-map coordinates of a rotated normal n: u, v = 0.5 x n.x / |n| + 0.5
+// and 0.5 x n.y / |n| + 0.5, scaled to 0..256 texels, with the one-step fast
+// inverse square root.
 void EnvCoords(const int *n, int *u, int *v)
 {
-    // The squared length is exact in double for every normal that fits 32 bits.
-    const double sq = (double)n[0] * n[0] + (double)n[1] * n[1] + (double)n[2] * n[2];
+    // The squared length is exact in 64 bits (each square is at most 2^62).
+    const unsigned long long sq = (unsigned long long)((long long)n[0] * n[0]) +
+                                  (unsigned long long)((long long)n[1] * n[1]) +
+                                  (unsigned long long)((long long)n[2] * n[2]);
     const float s = (float)sq;
     int bits;
     memcpy(&bits, &s, sizeof bits);
@@ -112,9 +115,9 @@ void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *n
         dst.z = p[2];
         bool ok = false;
         if (p[2] > 0) {
-            const long long k = (focal << 20) / p[2];
-            const long long sx = ((p[0] * k) >> 16) + cx;
-            const long long sy = ((p[1] * k) >> 16) + cy;
+            const int k = ((int)focal << 20) / p[2]; // focal <= 2047: fits 32 bits
+            const long long sx = (((long long)p[0] * k) >> 16) + cx;
+            const long long sy = (((long long)p[1] * k) >> 16) + cy;
             if (sx >= -kMaxScreenCoord && sx <= kMaxScreenCoord && sy >= -kMaxScreenCoord &&
                 sy <= kMaxScreenCoord) {
                 dst.x = (int)sx;
@@ -180,14 +183,15 @@ unsigned FaceStage(const Mesh *mesh)
     return count;
 }
 
-// (t0 + t1 + t2) >> 16 for products of 32-bit values, saturated instead of
-// overflowing (the double estimate decides whether the exact sum fits).
+// (t0 + t1 + t2) >> 16 for products of 32-bit values (|t| <= 2^62): the sum
+// of the quarters cannot overflow and tells whether the exact sum fits in 64
+// bits; if it does not, the result saturates.
 long long DotShift16(long long t0, long long t1, long long t2)
 {
-    const double estimate = (double)t0 + (double)t1 + (double)t2;
-    if (estimate >= 4.0e18)
+    const long long quarters = (t0 >> 2) + (t1 >> 2) + (t2 >> 2);
+    if (quarters >= (1LL << 60))
         return LLONG_MAX >> 16;
-    if (estimate <= -4.0e18)
+    if (quarters <= -(1LL << 60))
         return LLONG_MIN >> 16;
     return (long long)((unsigned long long)t0 + (unsigned long long)t1 + (unsigned long long)t2) >> 16;
 }
