@@ -118,6 +118,17 @@ void ZOL_WinOutputSize(int *width, int *height)
     }
 }
 
+bool ZOL_WinCurrentFrame(ZOL_WinFrame *f)
+{
+    if (!g_Screen || !g_Screen->pixels || !g_GP2X_VIDEO_BASE_PTR)
+        return false;
+    ZOL_WinOutputSize(&f->w, &f->h);
+    f->out = (unsigned char *)g_Screen->pixels;
+    f->tv = !IsPanel();
+    // The surface must hold the packed frame; the window always does (660x380 or the TV size).
+    return (long long)g_Screen->pitch * g_Screen->h >= (long long)f->w * f->h * 3;
+}
+
 // Regions 1..4 off, region 5 on; cursor and both YUV planes off.
 static void ResetLayers()
 {
@@ -417,32 +428,27 @@ static const HotZone s_ButtonZones[11] = {
 
 static bool Inside(const HotZone &z, int x, int y) { return x >= z.mx1 && x <= z.mx2 && y >= z.my1 && y <= z.my2; }
 
+template <size_t N> static const HotZone *FirstHit(const HotZone (&zones)[N], int x, int y)
+{
+    for (const HotZone &z : zones)
+        if (Inside(z, x, y))
+            return &z;
+    return 0;
+}
+
 // Zone groups 1 (volume) and 2 (menu buttons) are tested on their own; among
 // the rest the first match wins. The last zone matched is the one highlighted.
 static const HotZone *MatchZones(int x, int y, unsigned *bits, int leftHeld)
 {
+    const HotZone *groups[3] = {FirstHit(s_VolumeZones, x, y), FirstHit(s_MenuZones, x, y),
+                                FirstHit(s_ButtonZones, x, y)};
     const HotZone *hit = 0;
     unsigned b = 0;
-    for (const auto &z : s_VolumeZones)
-        if (Inside(z, x, y)) {
-            hit = &z;
+    for (const HotZone *z : groups)
+        if (z) {
+            hit = z;
             if (leftHeld)
-                b = z.bits;
-            break;
-        }
-    for (const auto &z : s_MenuZones)
-        if (Inside(z, x, y)) {
-            hit = &z;
-            if (leftHeld)
-                b |= z.bits;
-            break;
-        }
-    for (const auto &z : s_ButtonZones)
-        if (Inside(z, x, y)) {
-            hit = &z;
-            if (leftHeld)
-                b |= z.bits;
-            break;
+                b |= z->bits;
         }
     if (bits)
         *bits = b;

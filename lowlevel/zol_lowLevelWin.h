@@ -82,6 +82,14 @@ unsigned BlitterOp_F(unsigned s, unsigned d);
 // button state, and the rectangle to darken (returns 0 when over no zone).
 unsigned ZOL_WinHotZoneBits(int x, int y, int leftHeld);
 int ZOL_WinHotZoneHighlight(int x, int y, int *x1, int *y1, int *x2, int *y2);
+// The composition buffer of the current output: the first w x h x 3 bytes of
+// the window surface. False when there is no window or video memory yet.
+struct ZOL_WinFrame {
+    unsigned char *out;
+    int w, h;
+    bool tv;
+};
+bool ZOL_WinCurrentFrame(ZOL_WinFrame *frame);
 // True when the fixed virtual clock drives time (ORVALITH_CLOCK=fixed).
 bool ZOL_WinFixedClock();
 #endif

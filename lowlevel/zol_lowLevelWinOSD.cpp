@@ -59,21 +59,7 @@ void Write32BE(long long off, unsigned v)
 
 bool IsPanel() { return g_ulDISPLAY_MODE <= 4; }
 
-struct Frame {
-    unsigned char *out;
-    int w, h;
-    bool tv;
-};
-
-bool CurrentFrame(Frame *f)
-{
-    if (!g_Screen || !g_Screen->pixels || !g_GP2X_VIDEO_BASE_PTR)
-        return false;
-    ZOL_WinOutputSize(&f->w, &f->h);
-    f->out = (unsigned char *)g_Screen->pixels;
-    f->tv = !IsPanel();
-    return (long long)g_Screen->pitch * g_Screen->h >= (long long)f->w * f->h * 3 && f->w <= 720 && f->h <= 576;
-}
+using Frame = ZOL_WinFrame;
 
 // A layer pixel (three bytes y, u, v at opacity a 0..15) onto the frame:
 // opaque where nothing lies below, blended by a / 15 elsewhere.
@@ -118,7 +104,7 @@ int ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(unsigned header, int oddField)
 {
     Frame f;
     long long hdr = header & ~3u;
-    if (!CurrentFrame(&f) || !Inside(hdr, 12))
+    if (!ZOL_WinCurrentFrame(&f) || !Inside(hdr, 12))
         return 0;
     const unsigned char *mem = g_GP2X_VIDEO_BASE_PTR;
     const unsigned w1 = Read32LE(hdr + 4), w2 = Read32LE(hdr + 8);
@@ -307,7 +293,7 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer_SubProc(unsigned *stream, int first, in
                                                  int xEnd, const unsigned *selections)
 {
     Frame f;
-    if (!CurrentFrame(&f) || step <= 0 || first < 0)
+    if (!ZOL_WinCurrentFrame(&f) || step <= 0 || first < 0)
         return 0;
     NibbleReader rd = {(long long)*stream * 2, true};
     for (int line = first; line < end && line < f.h && rd.ok; line += step) {
@@ -405,7 +391,7 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer(void)
 {
     SPUState &S = s_spu;
     long long cmd = g_ulSPUBaseCmdMemOffset & ~3u;
-    if (!CurrentFrame(&S.f) || !Inside(cmd, 28))
+    if (!ZOL_WinCurrentFrame(&S.f) || !Inside(cmd, 28))
         return 0;
     s_spuSteps = 0;
     const bool changes = Read32BE(cmd) & 1;

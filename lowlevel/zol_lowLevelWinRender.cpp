@@ -23,22 +23,7 @@ const int kMaxW = 720, kMaxH = 576;
 
 inline bool Inside(long long off, long long len) { return off >= 0 && off + len <= kVideoSize; }
 
-struct Frame {
-    unsigned char *out;
-    int w, h;
-    bool tv;
-};
-
-bool CurrentFrame(Frame *f)
-{
-    if (!g_Screen || !g_Screen->pixels || !g_GP2X_VIDEO_BASE_PTR)
-        return false;
-    ZOL_WinOutputSize(&f->w, &f->h);
-    f->out = (unsigned char *)g_Screen->pixels;
-    f->tv = g_ulDISPLAY_MODE > 4;
-    // The buffer must hold the packed frame; the window always does (660x380 or the TV size).
-    return (long long)g_Screen->pitch * g_Screen->h >= (long long)f->w * f->h * 3 && f->w <= kMaxW && f->h <= kMaxH;
-}
+using Frame = ZOL_WinFrame;
 
 // ---- Step 1: clear to black (Y 16, U 128, V 128), no pixel written ------------------------
 
@@ -597,7 +582,7 @@ inline bool PutRGB(unsigned char *o, unsigned char *flag, unsigned c, unsigned m
 int ZOL_LowLevelAPI_SoftRender_YUV_Layer(int plane, int topPart)
 {
     Frame f;
-    if (!CurrentFrame(&f))
+    if (!ZOL_WinCurrentFrame(&f))
         return 0;
     const ZOL_YUVPlaneState &P = g_YUVPlane[plane ? 0 : 1];
     if (!P.enable)
@@ -731,7 +716,7 @@ void RGBLayer(const Frame &f)
 int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
 {
     Frame f;
-    if (!CurrentFrame(&f))
+    if (!ZOL_WinCurrentFrame(&f))
         return 0;
     PlanCover(f, PrepareSource(f));
     RGBLayer(f);
@@ -743,7 +728,7 @@ int ZOL_LowLevelAPI_SoftRender_RGB_Layer_TestOptimize(void)
 int ZOL_LowLevelAPI_SoftRender_Cursor_Layer(void)
 {
     Frame f;
-    if (!CurrentFrame(&f) || !g_cursorLayer.enable)
+    if (!ZOL_WinCurrentFrame(&f) || !g_cursorLayer.enable)
         return 0;
     const ZOL_CursorState &C = g_cursorLayer;
     const int s = C.size ? 64 : 32;
@@ -848,7 +833,7 @@ void DrawOSDAndSPU()
 int ZOL_LowLevelAPI_SoftRender_Compose(void)
 {
     Frame f;
-    if (!CurrentFrame(&f))
+    if (!ZOL_WinCurrentFrame(&f))
         return 0;
     bool haveSource = PrepareSource(f);
     PlanCover(f, haveSource);

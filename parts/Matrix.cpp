@@ -6,8 +6,6 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
 // float -> int, truncated toward zero; out-of-range values saturate, NaN gives 0.
 int TruncateToInt(float f)
 {
@@ -19,6 +17,9 @@ int TruncateToInt(float f)
         return INT_MIN;
     return (int)f;
 }
+
+namespace {
+
 
 // (t0 + t1 + t2 + t3) >> shift with an arithmetic shift, saturated to 32 bits.
 // Each term is a product of two 32-bit values (|t| <= 2^62). The sum of the

@@ -29,6 +29,10 @@ void MatrixMul(FixedMatrix out, const FixedMatrix a, const FixedMatrix b);
 // out may be in.
 void MatrixMulVec3(int *out, const int *in, const FixedMatrix m);
 
+// float -> int truncated toward zero, as the 3D code converts everywhere;
+// values out of range saturate and NaN gives 0.
+int TruncateToInt(float f);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,23 +1,13 @@
 // Mesh buffers and face planes. Buffers come from the heap and live as long
 // as the program.
 #include "Mesh.h"
+#include "Matrix.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-int TruncateToInt(float f)
-{
-    if (f != f)
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT_MAX;
-    if (f <= -2147483648.0f)
-        return INT_MIN;
-    return (int)f;
-}
 
 // Plane of the triangle p0, p1, p2 (normal p1-p0 x p2-p0); zero when they are collinear.
 Plane FacePlane(const Vertex &p0, const Vertex &p1, const Vertex &p2)

@@ -69,17 +69,6 @@ bool MeshOk(const Mesh *mesh)
            (mesh->numIndices == 0 || mesh->ib);
 }
 
-int TruncateToInt(float f)
-{
-    if (f != f)
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT_MAX;
-    if (f <= -2147483648.0f)
-        return INT_MIN;
-    return (int)f;
-}
-
 // Environment-map coordinates of a rotated normal n: u, v = 0.5 x n.x / |n| + 0.5
 // and 0.5 x n.y / |n| + 0.5, scaled to 0..256 texels, with the one-step fast
 // inverse square root.

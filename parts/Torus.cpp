@@ -1,6 +1,7 @@
 // Torus generator. Angles and coordinates are computed in single precision and
 // truncated toward zero into the mesh's fixed-point formats.
 #include "Torus.h"
+#include "Matrix.h"
 
 #include <climits>
 #include <cmath>
@@ -8,17 +9,6 @@
 namespace {
 
 const float kPi = 3.14159265358979f;
-
-int TruncateToInt(float f)
-{
-    if (f != f)
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT_MAX;
-    if (f <= -2147483648.0f)
-        return INT_MIN;
-    return (int)f;
-}
 
 } // namespace
 
