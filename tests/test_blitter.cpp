@@ -2,6 +2,8 @@
 // sources, rotation, and blits that reach the end of video memory.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -12,20 +14,8 @@
 
 namespace {
 
-class Blitter : public ::testing::Test {
+class Blitter : public VideoMemoryTest {
 protected:
-    unsigned char *mem = nullptr;
-    void SetUp() override
-    {
-        unsetenv("ORVALITH_CAPTURE");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("blitter"), 0);
-        void *base = nullptr;
-        ZOL_GetVideoBasePtr(&base);
-        mem = (unsigned char *)base;
-        memset(mem, 0, ZOL_VIDEO_MEM_SIZE);
-    }
-    void TearDown() override { ZOL_FreeLowLevelAPI(0); }
 
     unsigned short &P16(unsigned off) { return *(unsigned short *)(mem + off); }
 };

@@ -4,6 +4,8 @@
 // SPU order; the cursor; gamma; and presentation into the window.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -27,23 +29,15 @@ BGR Half(BGR p) { return {p.b >> 1, p.g >> 1, p.r >> 1}; }
 
 const unsigned kFrame = 0x220000;
 
-class Compositor : public ::testing::Test {
+class Compositor : public VideoMemoryTest {
 protected:
-    unsigned char *mem = nullptr;
     int w = 0, h = 0;
 
     void SetUp() override
     {
-        unsetenv("ORVALITH_CAPTURE");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("compositor"), 0);
-        void *base = nullptr;
-        ZOL_GetVideoBasePtr(&base);
-        mem = (unsigned char *)base;
-        memset(mem, 0, ZOL_VIDEO_MEM_SIZE);
+        VideoMemoryTest::SetUp();
         Mode(0, 16);
     }
-    void TearDown() override { ZOL_FreeLowLevelAPI(0); }
 
     void Mode(unsigned code, int depth)
     {

@@ -2,6 +2,8 @@
 // disk and the menu's volume and pause hooks.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -255,26 +257,9 @@ TEST(MusicPlayer, MenuPausesTheMusicAndSetsItsVolume)
 
 // ---- The program ----------------------------------------------------------------------------------
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
 RunResult RunIn(const fs::path &dir, const std::string &env, const std::string &args)
 {
-    std::string cmd = "cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORVALITH_CLOCK=fixed " +
-                      "ORVALITH_MODE=0 " + env + " '" ORV_EXE_PATH "' " + args + " 2>/dev/null";
-    RunResult r{-1, {}};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return RunProgramIn(dir, "ORVALITH_CLOCK=fixed ORVALITH_MODE=0 " + env, args);
 }
 
 class MusicProgram : public ::testing::Test {

@@ -2,6 +2,8 @@
 // highlights, their decoders, and decoders fed with arbitrary memory.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,23 +22,15 @@ struct YUV {
 
 std::ostream &operator<<(std::ostream &os, const YUV &p) { return os << "(" << p.y << "," << p.u << "," << p.v << ")"; }
 
-class Layers : public ::testing::Test {
+class Layers : public VideoMemoryTest {
 protected:
-    unsigned char *mem = nullptr;
     int w = 0, h = 0;
 
     void SetUp() override
     {
-        unsetenv("ORVALITH_CAPTURE");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("layers"), 0);
-        void *base = nullptr;
-        ZOL_GetVideoBasePtr(&base);
-        mem = (unsigned char *)base;
-        memset(mem, 0, ZOL_VIDEO_MEM_SIZE);
+        VideoMemoryTest::SetUp();
         Mode(0);
     }
-    void TearDown() override { ZOL_FreeLowLevelAPI(0); }
 
     // Switches the display mode and clears the frame as the compositor's first step does.
     void Mode(unsigned code)

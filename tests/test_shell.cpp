@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform_headless.h"
+#include "test_support.h"
 #include "zol_shell.h"
 
 #include <SDL.h>
@@ -18,27 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
-// Runs the real program with the given environment assignments and argument.
+// Runs the real program in the temporary folder.
 RunResult RunProgram(const std::string &env, const std::string &args)
 {
-    std::string cmd = "cd '" + fs::temp_directory_path().string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                      env + " '" ORV_EXE_PATH "' " + args + " 2>/dev/null";
-    RunResult r{-1, {}};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return RunProgramIn(fs::temp_directory_path(), env, args);
 }
 
 size_t CountFiles(const fs::path &dir)
