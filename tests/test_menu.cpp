@@ -534,10 +534,13 @@ TEST_F(Overlay, ItemChangeSqueezesTheOldItemAndStretchesTheNewOne)
     Frame(RIGHT); // hide -> resume
     Wait(1);
     Frame(0);
-    const int sp = w - ((w - 1) * 289) / 290 - 1; // 0
+    const int sp = w - ((w - 1) * 289) / 290 - 1; // 1: one column of the item before
     for (int y = 0; y < w; y++)
-        for (int x = 0; x < w; x++)
-            ASSERT_EQ(ImagePixel(img, true, a.iconX + x, y), BitmapPixel(a.icons[2], w, (x - sp) * w / (w - sp), y));
+        for (int x = 0; x < w; x++) {
+            int expected = x < sp ? BitmapPixel(a.icons[0], w, x * w / (sp + 1), y)
+                                  : BitmapPixel(a.icons[2], w, (x - sp) * w / (w - sp), y);
+            ASSERT_EQ(ImagePixel(img, true, a.iconX + x, y), expected) << x << "," << y;
+        }
 }
 
 TEST_F(Overlay, GlintSweepsTheIconInTheLastSecondOfTen)
