@@ -1,6 +1,8 @@
 // Sine tables, config.txt, memory and bit-block copies, merge sort, random numbers.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +162,26 @@ TEST_F(Config, ReadsTheSpeedKey)
         Write(c.text);
         EXPECT_EQ(ZOL_ParseConfig("config.txt"), c.expected);
     }
+}
+
+TEST_F(Config, BinaryAndHugeFilesAreReadSafely)
+{
+    // Zero bytes and high bytes are just characters; the key still counts.
+    Write(std::string("\0\xff\x01SPEED\0=1\xfe" "9\0" "5\nZZ", 18));
+    EXPECT_EQ(ZOL_ParseConfig("config.txt"), 195);
+    // Four megabytes of noise with a key at the very end.
+    std::string big(4 << 20, '\0');
+    unsigned x = 1;
+    for (char &c : big)
+        c = (char)((x = x * 1103515245u + 12345u) >> 24);
+    for (size_t i = 0; i + 5 <= big.size(); i++) // no accidental key in the noise
+        if (strncasecmp(&big[i], "speed", 5) == 0)
+            big[i] = '#';
+    for (char &c : big)
+        if (c == '#')
+            c = ' ';
+    Write(big + "\nSPEED=222");
+    EXPECT_EQ(ZOL_ParseConfig("config.txt"), 222);
 }
 
 TEST_F(Config, MissingFileGivesZeroWhateverTheName)
