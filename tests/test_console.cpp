@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform_headless.h"
+#include "test_support.h"
 #include "zol_basictools.h"
 #include "zol_lowLevelDbg.h"
 #include "zol_lowLevelWin.h"
@@ -21,10 +22,7 @@ class Console : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("ORVALITH_CLOCK");
-        unsetenv("ORVALITH_CAPTURE");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("console test"), 0);
+        ASSERT_EQ(StartHeadlessAPI("console test"), 0);
         ZOL_GetVideoBasePtr(&base_);
         ASSERT_NE(base_, nullptr);
         g_ucZOL_DBG_TEXT_COLOR = 0xE6;

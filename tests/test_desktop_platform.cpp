@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform_headless.h"
+#include "test_support.h"
 #include "zol_lowLevelWin.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +21,7 @@ class Desktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("ORVALITH_CLOCK");
-        unsetenv("ORVALITH_CAPTURE");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+        ASSERT_EQ(StartHeadlessAPI(), 0);
         Drain();
     }
     void TearDown() override { ZOL_FreeLowLevelAPI(1); }

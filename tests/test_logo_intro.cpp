@@ -10,6 +10,7 @@
 
 #include "dp_logo.h"
 #include "platform_headless.h"
+#include "test_support.h"
 #include "zol_basictools.h"
 #include "zol_lowLevelWin.h"
 #include "zol_lowlevel.h"
@@ -313,10 +314,7 @@ protected:
     void SetUp() override
     {
         LogoIntro::SetUp();
-        unsetenv("ORVALITH_CLOCK");
-        unsetenv("ORVALITH_CAPTURE");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+        ASSERT_EQ(StartHeadlessAPI(), 0);
         ZOL_DP_Logo_Init(0);
         // The tables and polar words, as the grey screens prepare them.
         s_nPrepareLogo = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform_headless.h"
+#include "test_support.h"
 #include "zol_lowLevelWin.h"
 #include "zol_shell.h"
 #include "zol_tinymenu_vol.h"
@@ -56,10 +57,7 @@ class Overlay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("ORVALITH_CLOCK");
-        unsetenv("ORVALITH_CAPTURE");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+        ASSERT_EQ(StartHeadlessAPI(), 0);
         Wait(0);
     }
     void TearDown() override { ZOL_FreeLowLevelAPI(1); }

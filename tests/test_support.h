@@ -17,6 +17,17 @@
 #include "platform_headless.h"
 #include "zol_lowlevel.h"
 
+// Starts the low-level API on a freshly reset headless platform, with the
+// clock and capture settings of earlier runs cleared from the environment.
+// Returns what ZOL_InitLowLevelAPI returns.
+inline int StartHeadlessAPI(const char *name = "test")
+{
+    unsetenv("ORVALITH_CAPTURE");
+    unsetenv("ORVALITH_CLOCK");
+    Headless_Reset();
+    return ZOL_InitLowLevelAPI(name);
+}
+
 // The low-level API initialised on the headless platform, video memory zeroed.
 class VideoMemoryTest : public ::testing::Test {
 protected:
@@ -24,10 +35,7 @@ protected:
 
     void SetUp() override
     {
-        unsetenv("ORVALITH_CAPTURE");
-        unsetenv("ORVALITH_CLOCK");
-        Headless_Reset();
-        ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+        ASSERT_EQ(StartHeadlessAPI(), 0);
         void *base = nullptr;
         ZOL_GetVideoBasePtr(&base);
         mem = (unsigned char *)base;
