@@ -301,50 +301,46 @@ static int Animating(void)
            g_TMV_TINYMENU_DO_PREV_UNTIL_TIME;
 }
 
+// Opens the menu at time now: it slides in, no item change under way.
+static void SlideIn(unsigned now)
+{
+    g_TMV_TINYMENU_STATE = ZOL_TMV_OPEN;
+    g_TMV_TINYMENU_TIME_START_SHOWING = now;
+    g_TMV_TINYMENU_FADEIN_UNTIL_TIME = now + ZOL_TMV_MENU_SLIDE_MS;
+    g_TMV_TINYMENU_FADEOUT_UNTIL_TIME = 0;
+    g_TMV_TINYMENU_DO_NEXT_UNTIL_TIME = g_TMV_TINYMENU_DO_PREV_UNTIL_TIME = 0;
+}
+
 int ZOL_TMV_TinyMenu_Activate(void)
 {
     unsigned now = Now();
     g_TMV_TINYMENU_SELITEM = 0;
-    g_TMV_TINYMENU_STATE = ZOL_TMV_OPEN;
     g_TMV_TINYMENU_SHOW = 1;
-    g_TMV_TINYMENU_TIME_START_SHOWING = now;
     PauseClock();
-    g_TMV_TINYMENU_FADEIN_UNTIL_TIME = now + ZOL_TMV_MENU_SLIDE_MS;
-    g_TMV_TINYMENU_FADEOUT_UNTIL_TIME = 0;
-    g_TMV_TINYMENU_DO_NEXT_UNTIL_TIME = g_TMV_TINYMENU_DO_PREV_UNTIL_TIME = 0;
+    SlideIn(now);
     return 0;
 }
 
 int ZOL_TMV_TinyMenu_Awake(void)
 {
-    unsigned now = Now();
-    g_TMV_TINYMENU_STATE = ZOL_TMV_OPEN;
-    g_TMV_TINYMENU_TIME_START_SHOWING = now;
-    g_TMV_TINYMENU_FADEIN_UNTIL_TIME = now + ZOL_TMV_MENU_SLIDE_MS;
-    g_TMV_TINYMENU_FADEOUT_UNTIL_TIME = 0;
-    g_TMV_TINYMENU_DO_NEXT_UNTIL_TIME = g_TMV_TINYMENU_DO_PREV_UNTIL_TIME = 0;
+    SlideIn(Now());
     return 0;
 }
 
-int ZOL_TMV_TinyMenu_Next(void)
+// Starts an item change (next or previous, by the end time it sets) unless
+// the menu is still moving.
+static int StartItemChange(unsigned *untilTime)
 {
     if (Animating())
         return 0;
     unsigned now = Now();
     g_TMV_TINYMENU_TIME_START_SHOWING = now;
-    g_TMV_TINYMENU_DO_NEXT_UNTIL_TIME = now + ZOL_TMV_MENU_CHANGE_MS;
+    *untilTime = now + ZOL_TMV_MENU_CHANGE_MS;
     return 0;
 }
 
-int ZOL_TMV_TinyMenu_Prev(void)
-{
-    if (Animating())
-        return 0;
-    unsigned now = Now();
-    g_TMV_TINYMENU_TIME_START_SHOWING = now;
-    g_TMV_TINYMENU_DO_PREV_UNTIL_TIME = now + ZOL_TMV_MENU_CHANGE_MS;
-    return 0;
-}
+int ZOL_TMV_TinyMenu_Next(void) { return StartItemChange(&g_TMV_TINYMENU_DO_NEXT_UNTIL_TIME); }
+int ZOL_TMV_TinyMenu_Prev(void) { return StartItemChange(&g_TMV_TINYMENU_DO_PREV_UNTIL_TIME); }
 
 int ZOL_TMV_TinyMenu_Select(void)
 {
