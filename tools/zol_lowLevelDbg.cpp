@@ -328,13 +328,9 @@ int ZOL_DbgDrawScr(unsigned flags, int videoOffset)
         default: Draw(Writer24<3>{frame}, l, flags, border); break;
         }
         break;
-    case 8: {
-        const Writer8 w = {frame};
-        if (border)
-            DrawBorder(w, l);
-        DrawCells(w, l, flags);
+    case 8:
+        Draw(Writer8{frame}, l, flags, border);
         break;
-    }
     default: {
         // 4 bits; any other depth gets a 24-bit border and 4-bit cells.
         const Writer4 w = {frame};
