@@ -20,7 +20,6 @@ int TruncateToInt(float f)
 
 namespace {
 
-
 // (t0 + t1 + t2 + t3) >> shift with an arithmetic shift, saturated to 32 bits.
 // Each term is a product of two 32-bit values (|t| <= 2^62). The sum of the
 // quarters cannot overflow; below 2^60 in size it guarantees that the exact sum

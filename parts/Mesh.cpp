@@ -3,7 +3,6 @@
 #include "Mesh.h"
 #include "Matrix.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 

@@ -3,7 +3,6 @@
 #include "Torus.h"
 #include "Matrix.h"
 
-#include <climits>
 #include <cmath>
 
 namespace {
