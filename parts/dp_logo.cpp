@@ -46,7 +46,7 @@ static void Prepare(int t)
     }
 }
 
-static void Fill(unsigned short *frame, int W, int H, unsigned short colour)
+void LogoFill(unsigned short *frame, int W, int H, unsigned short colour)
 {
     for (int i = 0; i < W * H; i++)
         frame[i] = colour;
@@ -88,11 +88,11 @@ int ZOL_DP_Logo_Paint(unsigned elapsed, unsigned duration, unsigned mode)
     Prepare(t);
 
     if (t < 750) {
-        Fill(frame, W, H, 0x4208);
+        LogoFill(frame, W, H, 0x4208);
     } else if (t < 1500) {
-        Fill(frame, W, H, 0x8C51);
+        LogoFill(frame, W, H, 0x8C51);
     } else if (t < 2250) {
-        Fill(frame, W, H, 0xF79E);
+        LogoFill(frame, W, H, 0xF79E);
     } else if (t < 16000) {
         const int u = t - 2250;
         Draw_Terminal(frame, W, H, u);

@@ -15,6 +15,8 @@ int ZOL_DP_Logo_Init(unsigned mode);
 int ZOL_DP_Logo_Paint(unsigned elapsed, unsigned duration, unsigned mode);
 
 // ---- Inner steps (frame = W x H RGB565 pixels, row pitch W) ---------------------------
+// Sets the whole frame to one colour.
+void LogoFill(unsigned short *frame, int W, int H, unsigned short colour);
 // The boot terminal at terminal time u (ms since the terminal appeared).
 void Draw_Terminal(unsigned short *frame, int W, int H, int u);
 // The mouse pointer with its top-left at (x, y), clipped to the frame.

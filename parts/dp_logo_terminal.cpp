@@ -205,8 +205,7 @@ void Draw_Terminal(unsigned short *frame, int W, int H, int u)
     // The screen's blue, or, once the last message is out, a flicker of
     // random blue-green rows.
     if (s_script_pos < s_nScriptLen - 20) {
-        for (int i = 0; i < W * H; i++)
-            frame[i] = BLUE;
+        LogoFill(frame, W, H, BLUE);
     } else {
         for (int y = 0; y < H; y++) {
             const unsigned r = (unsigned)ZOL_Rand();

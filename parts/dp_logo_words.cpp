@@ -101,8 +101,7 @@ void DrawInterLogo(unsigned short *frame, int W, int H, int word, int c, int e)
     if (W == 360)
         cx += 20;
 
-    for (int i = 0; i < W * H; i++)
-        frame[i] = background;
+    LogoFill(frame, W, H, background);
 
     // The spin's amplitude swings below zero half the time; the table helpers
     // take amplitudes from zero up, so the sign is applied to the result.
