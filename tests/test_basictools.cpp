@@ -295,10 +295,13 @@ TEST(Sort, IsStableAndMatchesStableSort)
                 v[i] = {(int)(rng() % range), i};
             std::vector<Rec> ref = v;
             std::stable_sort(ref.begin(), ref.end(), [](const Rec &a, const Rec &b) { return a.key < b.key; });
+            std::vector<Rec> inPlace = v; // the order used when no memory can be had
             ZOL_Sort(v.data(), count, sizeof(Rec), ByKey);
+            ZOL_SortInPlace(inPlace.data(), count, sizeof(Rec), ByKey);
             for (int i = 0; i < count; i++) {
                 ASSERT_EQ(v[i].key, ref[i].key) << count << "/" << range << " at " << i;
                 ASSERT_EQ(v[i].seq, ref[i].seq) << count << "/" << range << " at " << i;
+                ASSERT_EQ(inPlace[i].seq, ref[i].seq) << count << "/" << range << " at " << i;
             }
         }
     }

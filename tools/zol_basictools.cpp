@@ -263,6 +263,24 @@ void ZOL_BLKMEMCPY_INTERLACE(unsigned char *evenDestination, unsigned char *oddD
 
 // ---- Stable merge sort --------------------------------------------------------------------------
 
+// A stable insertion sort by swapping neighbours: no memory, slow but correct.
+void ZOL_SortInPlace(void *base, int count, int elementSize, ZOL_SortCompareFunc compare)
+{
+    unsigned char *data = (unsigned char *)base;
+    const size_t size = elementSize > 0 ? (size_t)elementSize : 0;
+    for (int i = 1; i < count && size; i++)
+        for (int j = i; j > 0; j--) {
+            unsigned char *x = data + (size_t)(j - 1) * size, *y = x + size;
+            if (compare(x, y) <= 0)
+                break;
+            for (size_t k = 0; k < size; k++) {
+                unsigned char t = x[k];
+                x[k] = y[k];
+                y[k] = t;
+            }
+        }
+}
+
 int ZOL_Sort(void *base, int count, int elementSize, ZOL_SortCompareFunc compare)
 {
     if (count < 2 || elementSize <= 0)
@@ -271,6 +289,14 @@ int ZOL_Sort(void *base, int count, int elementSize, ZOL_SortCompareFunc compare
     const size_t size = (size_t)elementSize;
     int *a = (int *)malloc((size_t)count * sizeof(int));
     int *b = (int *)malloc((size_t)count * sizeof(int));
+    unsigned char *sorted = (unsigned char *)malloc((size_t)count * size);
+    if (!a || !b || !sorted) {
+        free(a);
+        free(b);
+        free(sorted);
+        ZOL_SortInPlace(base, count, elementSize, compare);
+        return 0;
+    }
 
     // Pairs first.
     int j = 0;
@@ -313,7 +339,6 @@ int ZOL_Sort(void *base, int count, int elementSize, ZOL_SortCompareFunc compare
         to = t;
     }
 
-    unsigned char *sorted = (unsigned char *)malloc((size_t)count * size);
     for (int i = 0; i < count; i++)
         memcpy(sorted + (size_t)i * size, data + (size_t)from[i] * size, size);
     free(a);

@@ -57,6 +57,9 @@ void ZOL_BLKMEMCPY_INTERLACE(unsigned char *evenDestination, unsigned char *oddD
 typedef int (*ZOL_SortCompareFunc)(const void *a, const void *b);
 // Stable merge sort in place.
 int ZOL_Sort(void *base, int count, int elementSize, ZOL_SortCompareFunc compare);
+// The same order without extra memory (slow); ZOL_Sort falls back on it when
+// it cannot allocate its index arrays.
+void ZOL_SortInPlace(void *base, int count, int elementSize, ZOL_SortCompareFunc compare);
 
 // Next pseudo-random value, 0..65534.
 int ZOL_Rand(void);
