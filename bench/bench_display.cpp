@@ -179,6 +179,25 @@ void BM_ComposeCommonDepth(benchmark::State &state)
 }
 BENCHMARK(BM_ComposeCommonDepth)->Arg(4)->Arg(8)->Arg(24);
 
+// The panel common case through each row conversion level (0 plain/SSE2,
+// 1 SSSE3, 2 AVX2); levels the processor lacks are skipped.
+extern "C" int ZOL_WinComposeSimdLevel(int level);
+
+void BM_ComposeCommonLevel(benchmark::State &state)
+{
+    CommonScene(0);
+    const int best = ZOL_WinComposeSimdLevel(-1);
+    if (state.range(0) > best) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    ZOL_WinComposeSimdLevel((int)state.range(0));
+    TimedLoop(state, [] { ZOL_LowLevelAPI_SoftRender_Compose(); });
+    state.SetLabel(state.range(0) == 0 ? "SSE2" : (state.range(0) == 1 ? "SSSE3" : "AVX2"));
+    ZOL_WinComposeSimdLevel(best);
+}
+BENCHMARK(BM_ComposeCommonLevel)->DenseRange(0, 2);
+
 void BM_SoftRenderCommon(benchmark::State &state)
 {
     CommonScene(kModes[state.range(0)]);

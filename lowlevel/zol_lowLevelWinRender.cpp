@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define ORV_RENDER_DISPATCH 1
+#include <immintrin.h>
+#endif
 
 #include "zol_lowLevelCommon.h"
 #include "zol_lowLevelWin.h"
@@ -363,6 +367,222 @@ inline void Widen8(const unsigned char *src, __m128i *lo, __m128i *hi)
 }
 #endif
 
+} // namespace
+
+// ---- 16-bit rows with shuffles, chosen at run time -------------------------------------------------
+//
+// Level 2 uses AVX2, level 1 SSSE3, level 0 the SSE2 and plain loops below.
+// Pixels are widened into two registers per 8 pixels: blue and green bytes
+// (b5 << 3, g6 << 2) in each 16-bit lane, and red (r5 << 3) in the odd byte of
+// each lane; byte shuffles then lay them out as blue, green, red triples.
+
+extern "C" int ZOL_WinComposeSimdLevel(int level);
+
+namespace {
+
+int s_simdLevel = -1;     // level in use, -1 before the processor was asked
+int s_simdSupported = 0;  // highest level this processor runs
+
+int SimdLevel()
+{
+    if (s_simdLevel < 0) {
+#if defined(ORV_RENDER_DISPATCH)
+        __builtin_cpu_init();
+        s_simdSupported = __builtin_cpu_supports("avx2") ? 2 : (__builtin_cpu_supports("ssse3") ? 1 : 0);
+#endif
+        s_simdLevel = s_simdSupported;
+    }
+    return s_simdLevel;
+}
+
+#if defined(ORV_RENDER_DISPATCH)
+// Shuffle controls. Output byte t of a group comes from source pixel
+// s = t / 3 (1:1, 16 pixels, 48 bytes) or t / 6 (doubled, 8 pixels, 48 bytes),
+// channel t % 3, held by register set s / 8 (0 or 1). For each of the three
+// output vectors, each register set and each kind (0 = blue/green, 1 = red):
+// the byte index in that register, or 0x80 (zero) when the byte comes from elsewhere.
+struct ShuffleMasks {
+    alignas(32) unsigned char one[3][2][2][16];
+    alignas(32) unsigned char twice[3][2][16]; // one register set
+    alignas(32) unsigned char oneAvx[2][2][32];   // [vector 0 = out 0 and 2, 1 = out 1][kind]
+    alignas(32) unsigned char twiceAvx[3][2][32]; // [vector][kind], same control in both lanes
+};
+
+ShuffleMasks MakeMasks()
+{
+    ShuffleMasks M;
+    for (int doubled = 0; doubled < 2; doubled++)
+        for (int v = 0; v < 3; v++)
+            for (int set = 0; set < 2; set++)
+                for (int kind = 0; kind < 2; kind++)
+                    for (int i = 0; i < 16; i++) {
+                        int t = 16 * v + i, s = doubled ? t / 6 : t / 3, c = t % 3;
+                        int byte = 0x80;
+                        if (s / 8 == set && (c == 2) == (kind == 1))
+                            byte = 2 * (s % 8) + (c == 0 ? 0 : 1);
+                        if (doubled) {
+                            if (set == 0)
+                                M.twice[v][kind][i] = (unsigned char)byte;
+                        } else {
+                            M.one[v][set][kind][i] = (unsigned char)byte;
+                        }
+                    }
+    // AVX2 1:1, 16 pixels: the low lane holds pixels 0..7, the high lane 8..15.
+    // Vector 0 gives output 0 in its low lane and output 2 in its high lane;
+    // vector 1 gives output 1 split between its lanes (the two halves are ORed).
+    for (int kind = 0; kind < 2; kind++)
+        for (int i = 0; i < 16; i++) {
+            M.oneAvx[0][kind][i] = M.one[0][0][kind][i];
+            M.oneAvx[0][kind][16 + i] = M.one[2][1][kind][i];
+            M.oneAvx[1][kind][i] = M.one[1][0][kind][i];
+            M.oneAvx[1][kind][16 + i] = M.one[1][1][kind][i];
+        }
+    for (int v = 0; v < 3; v++)
+        for (int kind = 0; kind < 2; kind++)
+            for (int i = 0; i < 16; i++)
+                M.twiceAvx[v][kind][i] = M.twiceAvx[v][kind][16 + i] = M.twice[v][kind][i];
+    return M;
+}
+
+const ShuffleMasks &Masks()
+{
+    static const ShuffleMasks s_masks = MakeMasks();
+    return s_masks;
+}
+
+__attribute__((target("ssse3"))) inline void Widen8Ssse3(const unsigned char *src, __m128i *bg, __m128i *r)
+{
+    __m128i p = _mm_loadu_si128((const __m128i *)src);
+    *bg = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), _mm_set1_epi16(0x00F8)),
+                       _mm_and_si128(_mm_slli_epi16(p, 5), _mm_set1_epi16((short)0xFC00)));
+    *r = _mm_and_si128(p, _mm_set1_epi16((short)0xF800));
+}
+
+__attribute__((target("ssse3"))) inline __m128i Shuffle2(__m128i bg, __m128i r, const unsigned char *mbg,
+                                                         const unsigned char *mr)
+{
+    return _mm_or_si128(_mm_shuffle_epi8(bg, _mm_load_si128((const __m128i *)mbg)),
+                        _mm_shuffle_epi8(r, _mm_load_si128((const __m128i *)mr)));
+}
+
+// Converts the first n / 16 * 16 pixels of a row; returns how many.
+__attribute__((target("ssse3"))) int Row565Ssse3(const unsigned char *src, unsigned char *o, int n)
+{
+    const ShuffleMasks &M = Masks();
+    int j = 0;
+    for (; j + 16 <= n; j += 16, src += 32, o += 48) {
+        __m128i bgA, rA, bgB, rB;
+        Widen8Ssse3(src, &bgA, &rA);
+        Widen8Ssse3(src + 16, &bgB, &rB);
+        __m128i o0 = Shuffle2(bgA, rA, M.one[0][0][0], M.one[0][0][1]);
+        __m128i o1 = _mm_or_si128(Shuffle2(bgA, rA, M.one[1][0][0], M.one[1][0][1]),
+                                  Shuffle2(bgB, rB, M.one[1][1][0], M.one[1][1][1]));
+        __m128i o2 = Shuffle2(bgB, rB, M.one[2][1][0], M.one[2][1][1]);
+        _mm_storeu_si128((__m128i *)o, o0);
+        _mm_storeu_si128((__m128i *)(o + 16), o1);
+        _mm_storeu_si128((__m128i *)(o + 32), o2);
+    }
+    return j;
+}
+
+// Each pixel written twice: converts the first n / 8 * 8 source pixels; returns how many.
+__attribute__((target("ssse3"))) int Row565TwiceSsse3(const unsigned char *src, unsigned char *o, int n)
+{
+    const ShuffleMasks &M = Masks();
+    int j = 0;
+    for (; j + 8 <= n; j += 8, src += 16, o += 48) {
+        __m128i bg, r;
+        Widen8Ssse3(src, &bg, &r);
+        for (int v = 0; v < 3; v++)
+            _mm_storeu_si128((__m128i *)(o + 16 * v), Shuffle2(bg, r, M.twice[v][0], M.twice[v][1]));
+    }
+    return j;
+}
+
+__attribute__((target("avx2"))) inline void Widen16Avx2(const unsigned char *src, __m256i *bg, __m256i *r)
+{
+    __m256i p = _mm256_loadu_si256((const __m256i *)src);
+    *bg = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(p, 3), _mm256_set1_epi16(0x00F8)),
+                          _mm256_and_si256(_mm256_slli_epi16(p, 5), _mm256_set1_epi16((short)0xFC00)));
+    *r = _mm256_and_si256(p, _mm256_set1_epi16((short)0xF800));
+}
+
+__attribute__((target("avx2"))) inline __m256i Shuffle2Avx2(__m256i bg, __m256i r, const unsigned char *mbg,
+                                                            const unsigned char *mr)
+{
+    return _mm256_or_si256(_mm256_shuffle_epi8(bg, _mm256_load_si256((const __m256i *)mbg)),
+                           _mm256_shuffle_epi8(r, _mm256_load_si256((const __m256i *)mr)));
+}
+
+__attribute__((target("avx2"))) int Row565Avx2(const unsigned char *src, unsigned char *o, int n)
+{
+    const ShuffleMasks &M = Masks();
+    int j = 0;
+    for (; j + 16 <= n; j += 16, src += 32, o += 48) {
+        __m256i bg, r;
+        Widen16Avx2(src, &bg, &r);
+        __m256i v0 = Shuffle2Avx2(bg, r, M.oneAvx[0][0], M.oneAvx[0][1]);
+        __m256i v1 = Shuffle2Avx2(bg, r, M.oneAvx[1][0], M.oneAvx[1][1]);
+        _mm_storeu_si128((__m128i *)o, _mm256_castsi256_si128(v0));
+        _mm_storeu_si128((__m128i *)(o + 16),
+                         _mm_or_si128(_mm256_castsi256_si128(v1), _mm256_extracti128_si256(v1, 1)));
+        _mm_storeu_si128((__m128i *)(o + 32), _mm256_extracti128_si256(v0, 1));
+    }
+    return j;
+}
+
+__attribute__((target("avx2"))) int Row565TwiceAvx2(const unsigned char *src, unsigned char *o, int n)
+{
+    const ShuffleMasks &M = Masks();
+    int j = 0;
+    for (; j + 16 <= n; j += 16, src += 32, o += 96) {
+        __m256i bg, r;
+        Widen16Avx2(src, &bg, &r);
+        for (int v = 0; v < 3; v++) {
+            __m256i x = Shuffle2Avx2(bg, r, M.twiceAvx[v][0], M.twiceAvx[v][1]);
+            _mm_storeu_si128((__m128i *)(o + 16 * v), _mm256_castsi256_si128(x));
+            _mm_storeu_si128((__m128i *)(o + 48 + 16 * v), _mm256_extracti128_si256(x, 1));
+        }
+    }
+    return j;
+}
+#endif
+
+// Leading pixels of a 16-bit row converted with the best level in use; returns how many.
+int Row565Fast(const unsigned char *src, unsigned char *o, int n, bool doubled)
+{
+#if defined(ORV_RENDER_DISPATCH)
+    switch (SimdLevel()) {
+    case 2:
+        return doubled ? Row565TwiceAvx2(src, o, n) : Row565Avx2(src, o, n);
+    case 1:
+        return doubled ? Row565TwiceSsse3(src, o, n) : Row565Ssse3(src, o, n);
+    default:
+        break;
+    }
+#else
+    (void)src;
+    (void)o;
+    (void)n;
+    (void)doubled;
+#endif
+    return 0;
+}
+
+} // namespace
+
+// Limits the row conversion to a level (0 plain/SSE2, 1 SSSE3, 2 AVX2), never
+// above what the processor runs; a negative level only asks. Returns the level in use.
+int ZOL_WinComposeSimdLevel(int level)
+{
+    SimdLevel();
+    if (level >= 0)
+        s_simdLevel = level < s_simdSupported ? level : s_simdSupported;
+    return s_simdLevel;
+}
+
+namespace {
+
 bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
 {
     const RGBSource &S = s_src;
@@ -374,7 +594,8 @@ bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
     if (S.sizeX == f.w) {
         if (first + f.w - 1 > S.maxIndex)
             return false;
-        int j = 0;
+        int j = Row565Fast(row, o, f.w, false);
+        o += j * 3;
 #if defined(__SSE2__)
         for (; j + 8 <= f.w; j += 8, o += 24) {
             __m128i lo, hi;
@@ -402,7 +623,8 @@ bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
     if (S.sizeX * 2 == f.w) {
         if (first + S.sizeX - 1 > S.maxIndex)
             return false;
-        int j = 0;
+        int j = Row565Fast(row, o, S.sizeX, true);
+        o += j * 6;
 #if defined(__SSE2__)
         for (; j + 8 <= S.sizeX; j += 8, o += 48) {
             __m128i lo, hi;

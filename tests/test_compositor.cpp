@@ -148,6 +148,61 @@ TEST_F(Compositor, PanelFrameIsPresentedInTheWindowOpening)
         }
 }
 
+// The row conversion's instruction level (0 plain/SSE2, 1 SSSE3, 2 AVX2), limited for a test.
+extern "C" int ZOL_WinComposeSimdLevel(int level);
+
+int ProcessorLevel()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 2 : (__builtin_cpu_supports("ssse3") ? 1 : 0);
+#else
+    return 0;
+#endif
+}
+
+// Every 16-bit value, shown 1:1 (panel) and doubled (NTSC), comes out the
+// same through each row conversion the processor runs; levels above it are refused.
+TEST_F(Compositor, SixteenBitRowsAreAlikeAtEveryInstructionLevel)
+{
+    const int best = ZOL_WinComposeSimdLevel(-1);
+    ASSERT_EQ(best, ProcessorLevel());
+    EXPECT_EQ(ZOL_WinComposeSimdLevel(best + 1), best);
+    struct Restore {
+        int level;
+        ~Restore() { ZOL_WinComposeSimdLevel(level); }
+    } restore{best};
+    struct Case {
+        unsigned code;
+        int sizeX, sizeY;
+        unsigned start; // an address not on a 16-byte boundary in the second case
+    };
+    for (const Case &c : {Case{0, 320, 240, kFrame}, Case{12, 360, 240, kFrame + 4}})
+        for (int level = 0; level <= best; level++) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.code << " level " << level);
+            ASSERT_EQ(ZOL_WinComposeSimdLevel(level), level);
+            Mode(c.code, 16);
+            ZOL_SetRGBStartAddress(c.start);
+            for (int i = 0; i < c.sizeX * c.sizeY; i++) {
+                mem[c.start + 2 * i] = (unsigned char)i;
+                mem[c.start + 2 * i + 1] = (unsigned char)(i >> 8);
+            }
+            memset(g_Screen->pixels, 0x55, (size_t)w * h * 3);
+            Compose();
+            int bad = 0;
+            for (int d = 0; d < h && bad < 5; d++)
+                for (int j = 0; j < w && bad < 5; j++) {
+                    int i = (d * c.sizeY / h) * c.sizeX + j * c.sizeX / w;
+                    BGR want = From565((unsigned)i & 0xFFFF);
+                    if (!(At(j, d) == want)) {
+                        ADD_FAILURE() << "pixel " << j << "," << d << " is " << At(j, d) << " not " << want;
+                        bad++;
+                    }
+                }
+            EXPECT_EQ(bad, 0);
+        }
+}
+
 TEST_F(Compositor, PaletteAndTrueColourDepths)
 {
     const unsigned pal[3] = {0x00102030, 0x00A0B0C0, 0x00FF0001};
