@@ -181,7 +181,6 @@ BENCHMARK(BM_ComposeCommonDepth)->Arg(4)->Arg(8)->Arg(24);
 
 // The panel common case through each row conversion level (0 plain/SSE2,
 // 1 SSSE3, 2 AVX2); levels the processor lacks are skipped.
-extern "C" int ZOL_WinComposeSimdLevel(int level);
 
 void BM_ComposeCommonLevel(benchmark::State &state)
 {

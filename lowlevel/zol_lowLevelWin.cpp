@@ -101,12 +101,11 @@ static void Delay(unsigned ms)
 
 bool ZOL_WinFixedClock() { return s_bFixedClock; }
 
-static int IsPanel() { return g_ulDISPLAY_MODE <= 4; }
 static int IsNTSC() { return g_ulDISPLAY_MODE >= 5 && g_ulDISPLAY_MODE <= 18; }
 
 void ZOL_WinOutputSize(int *width, int *height)
 {
-    if (IsPanel()) {
+    if (ZOL_WinIsPanel()) {
         *width = 320;
         *height = 240;
     } else if (IsNTSC()) {
@@ -124,7 +123,7 @@ bool ZOL_WinCurrentFrame(ZOL_WinFrame *f)
         return false;
     ZOL_WinOutputSize(&f->w, &f->h);
     f->out = (unsigned char *)g_Screen->pixels;
-    f->tv = !IsPanel();
+    f->tv = !ZOL_WinIsPanel();
     // The surface must hold the packed frame; the window always does (660x380 or the TV size).
     return (long long)g_Screen->pitch * g_Screen->h >= (long long)f->w * f->h * 3;
 }
@@ -282,7 +281,7 @@ int ZOL_WaitHwBlitter(int) { return 0; }
 
 int ZOL_GetCurrentTVFieldOutput(int *field)
 {
-    if (IsPanel())
+    if (ZOL_WinIsPanel())
         return 2;
     unsigned t = Ticks();
     if (IsNTSC())
@@ -480,7 +479,7 @@ int ZOL_LowLevelAPI_Present(void)
     if (!g_Screen)
         return 0;
     unsigned char *win = (unsigned char *)g_Screen->pixels;
-    if (IsPanel()) {
+    if (ZOL_WinIsPanel()) {
         // Move the packed 320x240 frame into the screen opening, last row
         // first: every destination row lies at or after its source row, so
         // no source byte is overwritten before it is read.
@@ -568,7 +567,7 @@ int ZOL_LowLevelAPI_SaveBMP(const char *prefix)
     bool ok = fwrite(header, 1, 54, f) == 54;
     const unsigned char *win = (const unsigned char *)g_Screen->pixels;
     for (int y = h - 1; y >= 0 && ok; y--) {
-        const unsigned char *row = IsPanel() ? win + (45 + y) * 1980 + 169 * 3 : win + y * w * 3;
+        const unsigned char *row = ZOL_WinIsPanel() ? win + (45 + y) * 1980 + 169 * 3 : win + y * w * 3;
         ok = fwrite(row, 1, (size_t)w * 3, f) == (size_t)w * 3;
     }
     ok = (fclose(f) == 0) && ok;

@@ -90,6 +90,16 @@ struct ZOL_WinFrame {
     bool tv;
 };
 bool ZOL_WinCurrentFrame(ZOL_WinFrame *frame);
+// True when len bytes from video offset off lie inside video memory.
+inline bool ZOL_WinInVideoMemory(long long off, long long len)
+{
+    return off >= 0 && len >= 0 && off + len <= (long long)ZOL_VIDEO_MEM_SIZE;
+}
+inline bool ZOL_WinIsPanel() { return g_ulDISPLAY_MODE <= 4; }
+// Limits the 16-bit row conversion to an instruction level (0 SSE2 or plain,
+// 1 SSSE3, 2 AVX2), never above what the processor has; a negative level only
+// asks. Returns the level in use.
+extern "C" int ZOL_WinComposeSimdLevel(int level);
 // True when the fixed virtual clock drives time (ORVALITH_CLOCK=fixed).
 bool ZOL_WinFixedClock();
 #endif

@@ -49,7 +49,7 @@ bool IgnoresSource(unsigned op) { return op == 0x0 || op == 0x5 || op == 0xA || 
 const long long kVideoSize = ZOL_VIDEO_MEM_SIZE;
 
 // True when bytes [off, off + len) lie in video memory.
-inline bool Inside(long long off, long long len) { return off >= 0 && len >= 0 && off + len <= kVideoSize; }
+inline bool Inside(long long off, long long len) { return ZOL_WinInVideoMemory(off, len); }
 
 // One row of a colour blit, pixel type T, raster operation OP. The loop runs
 // strictly left to right, so overlapping source and destination behave as the

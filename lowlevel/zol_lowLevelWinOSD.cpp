@@ -15,7 +15,7 @@ namespace {
 
 const long long kVideoSize = ZOL_VIDEO_MEM_SIZE;
 
-inline bool Inside(long long off, long long len) { return off >= 0 && off + len <= kVideoSize; }
+inline bool Inside(long long off, long long len) { return ZOL_WinInVideoMemory(off, len); }
 
 // Work limits per frame: areas in one OSD chain, decode steps (pixels and run
 // bytes) of one chain, SPU change-list entries and SPU decode steps.
@@ -57,7 +57,6 @@ void Write32BE(long long off, unsigned v)
     p[3] = (unsigned char)v;
 }
 
-bool IsPanel() { return g_ulDISPLAY_MODE <= 4; }
 
 using Frame = ZOL_WinFrame;
 
@@ -209,7 +208,7 @@ int ZOL_LowLevelAPI_SoftRender_OSD_Layer(void)
     if (!g_GP2X_VIDEO_BASE_PTR)
         return 0;
     WalkOSDChain(g_ulOSDHeaderEvenField, 0);
-    if (!IsPanel())
+    if (!ZOL_WinIsPanel())
         WalkOSDChain(g_ulOSDHeaderOddField, 1);
     return 0;
 }
@@ -223,7 +222,7 @@ int ZOL_WriteSPUBaseCmd(unsigned offset, int changeListPresent, unsigned changeL
     long long off = offset & ~3u;
     if (!g_GP2X_VIDEO_BASE_PTR || !Inside(off, 28))
         return 4;
-    bool panel = IsPanel();
+    bool panel = ZOL_WinIsPanel();
     Write32BE(off, (panel ? 640u : 1440u) | (changeListPresent ? 1u : 0u));
     Write32BE(off + 4, (unsigned)colours << 16 | contrasts);
     Write32BE(off + 8, panel ? 319u : 719u);

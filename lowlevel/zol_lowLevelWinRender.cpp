@@ -25,7 +25,7 @@ namespace {
 const long long kVideoSize = ZOL_VIDEO_MEM_SIZE;
 const int kMaxW = 720, kMaxH = 576;
 
-inline bool Inside(long long off, long long len) { return off >= 0 && off + len <= kVideoSize; }
+inline bool Inside(long long off, long long len) { return ZOL_WinInVideoMemory(off, len); }
 
 using Frame = ZOL_WinFrame;
 
@@ -376,7 +376,6 @@ inline void Widen8(const unsigned char *src, __m128i *lo, __m128i *hi)
 // (b5 << 3, g6 << 2) in each 16-bit lane, and red (r5 << 3) in the odd byte of
 // each lane; byte shuffles then lay them out as blue, green, red triples.
 
-extern "C" int ZOL_WinComposeSimdLevel(int level);
 
 namespace {
 

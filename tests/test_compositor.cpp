@@ -149,7 +149,6 @@ TEST_F(Compositor, PanelFrameIsPresentedInTheWindowOpening)
 }
 
 // The row conversion's instruction level (0 plain/SSE2, 1 SSSE3, 2 AVX2), limited for a test.
-extern "C" int ZOL_WinComposeSimdLevel(int level);
 
 int ProcessorLevel()
 {
