@@ -101,6 +101,20 @@ static void Delay(unsigned ms)
 
 bool ZOL_WinFixedClock() { return s_bFixedClock; }
 
+// The picture around the panel is copied whole only after the window has
+// been (re)opened; later frames restore just what they overwrote.
+struct HotZone;
+static unsigned s_ulWindowOpenings = 0;
+static unsigned s_ulFramedOpening = ~0u;
+static const HotZone *s_pLastHighlight = 0;
+
+static SDL_Surface *OpenWindow(int width, int height, int fullscreen)
+{
+    s_ulWindowOpenings++;
+    s_pLastHighlight = 0;
+    return PLAT_OpenWindow(width, height, fullscreen);
+}
+
 static int IsNTSC() { return g_ulDISPLAY_MODE >= 5 && g_ulDISPLAY_MODE <= 18; }
 
 void ZOL_WinOutputSize(int *width, int *height)
@@ -188,7 +202,7 @@ int ZOL_InitLowLevelAPI(const char *caption)
     if (PLAT_Init() != 0)
         return 1;
     PLAT_ShowCursor(1);
-    g_Screen = PLAT_OpenWindow(660, 380, 0);
+    g_Screen = OpenWindow(660, 380, 0);
 
     if (!g_GP2X_VIDEO_BASE_PTR)
         g_GP2X_VIDEO_BASE_PTR = (unsigned char *)malloc(ZOL_VIDEO_MEM_SIZE);
@@ -485,17 +499,31 @@ int ZOL_LowLevelAPI_Present(void)
         // no source byte is overwritten before it is read.
         for (int y = 239; y >= 0; y--)
             memmove(win + (45 + y) * 1980 + 169 * 3, win + y * 960, 960);
+        // Put the picture back around the opening. The composition buffer
+        // only covered the top rows of the window; the rest of the picture is
+        // still there, except where the last highlight darkened it, unless
+        // the window has been opened anew since the last frame.
+        const bool whole = s_ulFramedOpening != s_ulWindowOpenings;
+        const int dirtyRows = whole ? 380 : (320 * 240 * 3 + 1979) / 1980;
         memcpy(win, BMP_GP2XW32, 45 * 1980);
-        memcpy(win + 285 * 1980, BMP_GP2XW32 + 285 * 1980, 95 * 1980);
-        for (int y = 45; y < 285; y++) {
+        for (int y = 45; y < 285 && y < dirtyRows; y++) {
             memcpy(win + y * 1980, BMP_GP2XW32 + y * 1980, 507);
             memcpy(win + y * 1980 + 1467, BMP_GP2XW32 + y * 1980 + 1467, 513);
         }
+        if (whole)
+            memcpy(win + 285 * 1980, BMP_GP2XW32 + 285 * 1980, 95 * 1980);
+        else if (s_pLastHighlight)
+            for (int y = s_pLastHighlight->hy1; y < s_pLastHighlight->hy2; y++) {
+                const int at = y * 1980 + s_pLastHighlight->hx1 * 3;
+                memcpy(win + at, BMP_GP2XW32 + at, (size_t)(s_pLastHighlight->hx2 - s_pLastHighlight->hx1) * 3);
+            }
+        s_ulFramedOpening = s_ulWindowOpenings;
 
         int mx, my, left;
         PLAT_GetMouse(&mx, &my, &left);
         g_ulGP2XInputStateWinGUI = 0;
         const HotZone *z = MatchZones(mx, my, &g_ulGP2XInputStateWinGUI, left);
+        s_pLastHighlight = z;
         if (z) {
             int d = (int)(sin(Ticks() * 6.28318530718 / 1200) * 10 + 42);
             for (int y = z->hy1; y < z->hy2; y++) {
@@ -582,12 +610,12 @@ int ZOL_SetDisplayMode(unsigned code, int depth)
     g_nColorBitDepth = depth;
     PLAT_ShowCursor(1);
     if (code <= 4) {
-        g_Screen = PLAT_OpenWindow(660, 380, 0);
+        g_Screen = OpenWindow(660, 380, 0);
     } else if (code <= 18) {
-        g_Screen = PLAT_OpenWindow(720, 480, 1);
+        g_Screen = OpenWindow(720, 480, 1);
         PLAT_ShowCursor(0);
     } else {
-        g_Screen = PLAT_OpenWindow(720, 576, 0);
+        g_Screen = OpenWindow(720, 576, 0);
     }
     g_nScreenSizeX = s_DisplaySizes[code].w;
     g_nScreenSizeY = s_DisplaySizes[code].h;

@@ -195,6 +195,36 @@ TEST_F(Desktop, ClickingTheExitZoneRaisesTheExitBitAndDarkensIt)
     EXPECT_EQ(mask, 0u);
 }
 
+// Outside the screen opening the window shows exactly the picture.
+static int PictureMismatches()
+{
+    const unsigned char *win = (const unsigned char *)g_Screen->pixels;
+    int bad = 0;
+    for (int y = 0; y < 380; y++)
+        for (int x = 0; x < 660; x++)
+            if ((x < 169 || x > 488 || y < 45 || y > 284) && memcmp(win + y * 1980 + x * 3, BMP_GP2XW32 + y * 1980 + x * 3, 3))
+                bad++;
+    return bad;
+}
+
+TEST_F(Desktop, PictureAroundThePanelIsWholeAfterEveryFrame)
+{
+    ZOL_LowLevelAPI_SoftRender();
+    EXPECT_EQ(PictureMismatches(), 0);
+    Headless_SetMouse(580, 160, 0); // over X: darkened
+    ZOL_LowLevelAPI_SoftRender();
+    EXPECT_GT(PictureMismatches(), 0);
+    Headless_SetMouse(300, 330, 0); // away again: the highlight is gone
+    ZOL_LowLevelAPI_SoftRender();
+    EXPECT_EQ(PictureMismatches(), 0);
+    // A window opened anew (here by a TV mode and back) gets the whole picture.
+    ZOL_SetDisplayMode(12, 16);
+    ZOL_LowLevelAPI_SoftRender();
+    ZOL_SetDisplayMode(0, 16);
+    ZOL_LowLevelAPI_SoftRender();
+    EXPECT_EQ(PictureMismatches(), 0);
+}
+
 TEST_F(Desktop, WaitVSyncWaitsEverySecondCall)
 {
     Headless_SetTicks(1000);
