@@ -6,6 +6,15 @@
 #include "zol_platform.h"
 
 static SDL_Surface *s_Window = 0;
+// SDL's dummy video driver shows nothing: updating its window would only
+// spend time converting pixels for nobody.
+static bool s_bInvisible = false;
+
+static void NoteDriver()
+{
+    char name[32] = "";
+    s_bInvisible = SDL_VideoDriverName(name, sizeof name) && strcmp(name, "dummy") == 0;
+}
 
 // True when a desktop session can show a window (and someone can answer it).
 static bool HaveDisplay()
@@ -21,13 +30,18 @@ int PLAT_Init(void)
 {
     if (!HaveDisplay())
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) == 0)
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) == 0) {
+        NoteDriver();
         return 0;
+    }
     // No display or no sound card: fall back to SDL's dummy drivers so the
     // demo still runs (silently, without a visible window).
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0 ? 0 : 1;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0)
+        return 1;
+    NoteDriver();
+    return 0;
 }
 
 void PLAT_Quit(void)
@@ -50,7 +64,7 @@ void PLAT_ShowCursor(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE)
 
 void PLAT_UpdateRect(int x, int y, int width, int height)
 {
-    if (s_Window)
+    if (s_Window && !s_bInvisible)
         SDL_UpdateRect(s_Window, x, y, width, height);
 }
 
