@@ -216,6 +216,7 @@ int ZOL_InitLowLevelAPI(const char *caption)
     for (unsigned q = 0; q < 4; q++)
         ZOL_SetYUVSaturationAndHUE(q, 128, 0);
 
+    s_nCaptureEvery = 1;
     const char *capture = getenv("ORVALITH_CAPTURE");
     if (capture && *capture) {
         const char *every = getenv("ORVALITH_CAPTURE_EVERY");
@@ -539,8 +540,8 @@ int ZOL_LowLevelAPI_Present(void)
     s_ulPresentedFrames++;
     Delay(2);
     if (g_bSaveOnDisk) {
-        static unsigned s_ulCaptureTick = 0;
-        if (s_ulCaptureTick++ % (unsigned)s_nCaptureEvery == 0)
+        // Presented frames count from 1 since initialisation; keep the 1st, the (N+1)th, ...
+        if ((s_ulPresentedFrames - 1) % (unsigned)s_nCaptureEvery == 0)
             return ZOL_LowLevelAPI_SaveBMP(g_strSaveFilePath);
     }
     return 0;
