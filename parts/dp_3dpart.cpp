@@ -93,12 +93,15 @@ void DoSpikeball(unsigned t, const int *light)
 
 } // namespace
 
+// The meshes live for the whole run: a second call keeps what the first built.
 extern "C" void AAinit(void)
 {
-    CreateTorus(&torus, 15.0f, 40.0f, 12, 15, envmaptex);
+    if (!torus.vb)
+        CreateTorus(&torus, 15.0f, 40.0f, 12, 15, envmaptex);
     Mesh *const stored[] = {&zol, &zolback, &kalmeth, &kalmethback, &ostrel, &ostrelback, &spikeball, &spiraaltje};
     for (Mesh *mesh : stored)
-        CreatePlaneBuffer(mesh, FaceCount(*mesh));
+        if (!mesh->planes)
+            CreatePlaneBuffer(mesh, FaceCount(*mesh));
     zol.texture = gradient256;
     kalmeth.texture = gradient256;
     ostrel.texture = gradient256;

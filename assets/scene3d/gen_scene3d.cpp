@@ -464,7 +464,11 @@ void Band(GMesh &m, const std::vector<std::vector<P2>> &low, double z0, const st
 // leave a hole between them.
 double Kern(char a, char b)
 {
-    return a == 'L' && (b == 'V' || b == 'T') ? -12 : 0;
+    if (a == 'L' && (b == 'V' || b == 'T'))
+        return -12;
+    if ((a == 'V' && b == 'A') || (a == 'A' && b == 'V'))
+        return -15;
+    return 0;
 }
 
 void Word(const std::string &text, const LetterStyle &s, GMesh &logo, GMesh &back)
