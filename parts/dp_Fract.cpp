@@ -36,6 +36,28 @@ static const unsigned FRACT_FRAME_B = 0x26C000u;
 static inline int Add(int a, int b) { return (int)((unsigned)a + (unsigned)b); }
 static inline int Mul(int a, int b) { return (int)((unsigned)a * (unsigned)b); }
 
+// _intcos and _intsin for the curves' fixed periods (0x7FFF a full turn of the
+// heading, 0xFFFF of the bend): the same table index and rounding, but a
+// 32-bit division by a constant, which the compiler turns into a multiply.
+// Exact for every angle, including the huge ones of the wrapping headings.
+template <int PERIOD> static inline int TurnIndex(int angle)
+{
+    const int num = (int)(((unsigned)angle << 12) + (unsigned)(PERIOD >> 1));
+    return (num / PERIOD) & 4095;
+}
+static inline int TurnScale(int amplitude, int value)
+{
+    return (int)((2u * (unsigned)amplitude * (unsigned)value + 0x8000u) >> 16) - amplitude;
+}
+template <int PERIOD> static inline int TurnCos(int amplitude, int angle)
+{
+    return TurnScale(amplitude, g_ZOL_COS[TurnIndex<PERIOD>(angle)]);
+}
+template <int PERIOD> static inline int TurnSin(int amplitude, int angle)
+{
+    return TurnScale(amplitude, g_ZOL_SIN[TurnIndex<PERIOD>(angle)]);
+}
+
 // Shaded ribbon across the curve point (x, y): ten samples half the across
 // vector apart, brightest in the middle. A curve overwrites other bands but
 // only raises cells of its own band.
@@ -63,9 +85,9 @@ void DrawCustomMap2(int steps, int halfWidth, int valueStep, int base, int incre
         const int s = Add(Add(H, Mul(S >> 16, multiplier)), bend);
         H = Add(s, s & 0x1FFFF);
         const int a = H >> 16;
-        x = Add(x, _intcos(512, a, 0x7FFF));
-        y = Add(y, _intsin(512, a, 0x7FFF));
-        Brush(x, y, _intcos(512, a + 0x1FFF, 0x7FFF), _intsin(512, a + 0x1FFF, 0x7FFF), halfWidth, valueStep, base);
+        x = Add(x, TurnCos<0x7FFF>(512, a));
+        y = Add(y, TurnSin<0x7FFF>(512, a));
+        Brush(x, y, TurnCos<0x7FFF>(512, a + 0x1FFF), TurnSin<0x7FFF>(512, a + 0x1FFF), halfWidth, valueStep, base);
     }
 }
 
@@ -76,13 +98,13 @@ void DrawCustomMap(int steps, int halfWidth, int valueStep, int base, int ampA, 
     for (int i = 0; i < steps; i++) {
         const int v = _intcos(ampA, i, perA) + offA;
         const int w = _intsin(ampB, i, perB) + offB;
-        x = Add(x, _intcos(256, H, 0x7FFF));
-        y = Add(y, _intsin(256, H, 0x7FFF));
+        x = Add(x, TurnCos<0x7FFF>(256, H));
+        y = Add(y, TurnSin<0x7FFF>(256, H));
         S = Add(S, v);
-        const int s = Add(_intsin(w, S >> 6, 0xFFFF), H);
+        const int s = Add(TurnSin<0xFFFF>(w, S >> 6), H);
         H = Add(s, (s >> 8) & 0x7FFF);
         const int across = Add(H, 0x1FFF);
-        Brush(x, y, _intcos(256, across, 0x7FFF), _intsin(256, across, 0x7FFF), halfWidth, valueStep, base);
+        Brush(x, y, TurnCos<0x7FFF>(256, across), TurnSin<0x7FFF>(256, across), halfWidth, valueStep, base);
     }
     *heading = H;
     *accumulator = S;

@@ -164,8 +164,38 @@ TEST_F(Fract, RibbonOverwritesOtherBandsAndRaisesItsOwn)
     }
 }
 
+// The second-half curve's state, stepped with the shared sine wrappers in
+// 32-bit wrap-around arithmetic (headings far past any turn count).
+void ReferenceCurve(int steps, const int *R, int &x, int &y, int &H, int &S)
+{
+    auto add = [](int a, int b) { return (int)((unsigned)a + (unsigned)b); };
+    for (int i = 0; i < steps; i++) {
+        const int v = _intcos(R[4], i, R[6]) + R[5];
+        const int w = _intsin(R[7], i, R[9]) + R[8];
+        x = add(x, _intcos(256, H, 0x7FFF));
+        y = add(y, _intsin(256, H, 0x7FFF));
+        S = add(S, v);
+        const int s = add(_intsin(w, S >> 6, 0xFFFF), H);
+        H = add(s, (s >> 8) & 0x7FFF);
+    }
+}
+
 TEST_F(Fract, HugeHeadingsWrapAndTheCurveWalksOnePixelPerStep)
 {
+    for (int r = 0; r < 4; r++)
+        for (int start : {0, 123456789, INT_MAX - 5000, INT_MIN + 77}) {
+            SCOPED_TRACE(testing::Message() << "record " << r << " from " << start);
+            const int *R = g_fract1[r];
+            int x = R[10], y = R[11], H = start, S = -start;
+            int ex = x, ey = y, eH = H, eS = S;
+            ReferenceCurve(300, R, ex, ey, eH, eS);
+            DrawCustomMap(300, R[1], R[2], R[3], R[4], R[5], R[6], R[7], R[8], R[9], &x, &y, &H, &S);
+            ASSERT_EQ(x, ex);
+            ASSERT_EQ(y, ey);
+            ASSERT_EQ(H, eH);
+            ASSERT_EQ(S, eS);
+        }
+
     std::memset(g_ucMap, 0, sizeof g_ucMap);
     int x = 250 << 8, y = 250 << 8, H = INT_MAX - 0x100, S = INT_MAX - 10;
     DrawCustomMap(40, 5, 2, 32, 933, 17304, 100, 1600, 857, 500, &x, &y, &H, &S);
