@@ -696,12 +696,12 @@ int echoOf(int ins)
 // arrangement has its own channel.
 enum Ch {
     C_KICK, C_SNARE, C_HAT, C_PERC, C_CRASH, C_FX, C_BASS, C_BASS2,
-    C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL, NCH
+    C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL, C_COND, NCH
 };
 
 // Channel pans, for players and editors that show them; the instruments'
 // own pans (which match these) are what places the sounds.
-const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40};
+const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40, 32};
 
 // ---------------------------------------------------------------------------
 // The score grid
@@ -709,7 +709,7 @@ const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46
 constexpr int kBootRows = 16;
 constexpr int kRows = 2424;
 // First row of each section; the last entry is the end of the song.
-const int kSectionRows[] = {0, 16, 512, 832, 1232, 1392, 1616, 1888, kRows};
+const int kSectionRows[] = {0, 512, 832, 1232, 1392, 1616, 1888, kRows};
 
 // Row of a step within a bar; bars are counted from the end of the boot bar.
 int R(int bar, int step = 0) { return kBootRows + bar * 16 + step; }
@@ -803,14 +803,19 @@ struct Grid {
 
 Grid g;
 
-// Commands for the whole song (speed, tempo, global volume); they are put
-// into whichever channel has a free effect column on their row.
-struct GlobalCmd {
-    int row;
-    char cmd;
-    int param;
-};
-std::vector<GlobalCmd> globals;
+// Commands for the whole song (speed and tempo) live in a channel of their
+// own, the conductor, which plays no notes.
+// When the conductor's cell is taken, the command goes into the first free
+// effect column of a channel whose line does not depend on its own effects.
+void conduct(int row, char cmd, int param)
+{
+    for (int ch : {int(C_COND), int(C_CRASH), int(C_KICK), int(C_HAT)})
+        if (g.at(ch, row).fx == 0 || (g.at(ch, row).fx == cmd - 'A' + 1 && g.at(ch, row).fxp == param)) {
+            g.fx(ch, row, cmd, param);
+            return;
+        }
+    die("no free effect column for a song command");
+}
 
 // ---------------------------------------------------------------------------
 // Notes, chords and melodies
@@ -1601,6 +1606,8 @@ void fractals()
     riser(R(b0 + 16), R(b0 + 16, 15), 8, 40, 0x08);
 }
 
+void fadeOut(int a, int b);
+
 void finale()
 {
     const int b0 = 117;
@@ -1665,16 +1672,74 @@ void finale()
     pads(end, {"Bmadd9"}, PAD, 34);
     play(Voice{C_LEAD, LEAD, 36, 0, 0x64, 4, 0x18, C_ECHO, 3, 14}, R(end), "F#5:4 B5:20");
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, -1, 3, 0}, R(end), "B4:4 F#5:4 C#6:4 D6:12");
-    g.ramp(C_LEAD, R(end) + 6, kRows, 36, 8);
-    padsOff(R(end, 12));
-    for (int r = R(end, 4); r < kRows; ++r) globals.push_back({r, 'W', 0x01});
+    // Every voice fades on its own channel volume and is released, so the
+    // piece ends in silence whatever the player's master volume.
+    fadeOut(R(end, 4), R(end, 20));
+}
+
+// Timing. Mixers count each tick in whole output samples, rounding down
+// (2.5 s / tempo, so at tempo 120 a tick of 918.75 samples at 44.1 kHz
+// becomes 918). At tempo 125 a tick is exactly 20 ms at 22050, 44100 and
+// 48000 Hz, so nothing drifts. A beat of 500 ms is 25 ticks: its four rows
+// get 6, 7, 6 and 6 ticks, which keeps every beat exact and moves no
+// sixteenth by more than 10 ms.
+constexpr int kTempo = 125;
+constexpr int kBootTickRows = 15;   // boot rows at tempo 125; the last is shorter
+
+void timing()
+{
+    // Boot bar: 1.75 s. Rows 0-14 take 86 ticks of 20 ms, row 15 three
+    // ticks of 10 ms at tempo 250.
+    for (int r = 0; r < kBootTickRows; ++r) conduct(r, 'A', (r % 4 == 3 || r == 14) ? 5 : 6);
+    conduct(kBootTickRows, 'T', 2 * kTempo);
+    conduct(kBootTickRows, 'A', 3);
+    // From here on tempo 125 and four rows a beat.
+    conduct(kBootRows, 'T', kTempo);
+    conduct(kBootRows, 'A', 6);
+    for (int r = kBootRows; r < kRows; ++r) {
+        const int step = (r - kBootRows) % 4;
+        if (step == 1) conduct(r, 'A', 7);
+        if (step == 2) conduct(r, 'A', 6);
+    }
+}
+
+// Volume a channel plays at on `row`: the last volume set at or before it.
+int channelVolume(int ch, int row)
+{
+    for (int r = row; r >= 0; --r) {
+        const Cell &c = g.at(ch, r);
+        if (c.vol >= 0) return c.vol;
+        if (c.ins) return 64;
+    }
+    return 0;
+}
+
+// Fades every channel from its current volume to silence over [a, b), then
+// releases and cuts whatever still sounds; nothing is struck after b.
+void fadeOut(int a, int b)
+{
+    for (int ch = 0; ch < NCH; ++ch) {
+        if (ch == C_COND) continue;
+        const int v = channelVolume(ch, a);
+        // Notes struck during the fade keep their own share of it.
+        for (int r = a; r < b; ++r) {
+            Cell &c = g.at(ch, r);
+            const int ramp = v * (b - 1 - r) / std::max(1, b - 1 - a);
+            c.vol = c.vol >= 0 && c.note >= 0 && c.note < 120 ? std::min(c.vol, ramp) : ramp;
+        }
+        for (int r = b; r < kRows; ++r) {
+            Cell &c = g.at(ch, r);
+            if (c.note >= 0 && c.note < 120) die("note after the final fade");
+            c = Cell{};
+        }
+        g.at(ch, b).note = NOTE_OFF;
+        g.at(ch, b).vol = 0;
+        g.at(ch, std::min(kRows - 1, b + 2)).note = NOTE_CUT;
+    }
 }
 
 void compose()
 {
-    // Boot bar at speed 7, tempo 160 (given in the header); 120 BPM after.
-    globals.push_back({kBootRows, 'A', 6});
-    globals.push_back({kBootRows, 'T', 120});
     bootBar();
     intro();
     lights();
@@ -1683,17 +1748,7 @@ void compose()
     voxel();
     fractals();
     finale();
-    for (const GlobalCmd &c : globals) {
-        bool placed = false;
-        const int order[] = {C_CRASH, C_FX, C_KICK, C_HAT, C_PERC, C_SNARE, C_BASS2, C_ARPE};
-        for (int ch : order)
-            if (g.at(ch, c.row).fx == 0) {
-                g.fx(ch, c.row, c.cmd, c.param);
-                placed = true;
-                break;
-            }
-        if (!placed) die("no free effect column for a global command");
-    }
+    timing();
 }
 
 // ---------------------------------------------------------------------------
@@ -1747,8 +1802,12 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     std::vector<Pat> pats;
     std::vector<int> orders;
     for (size_t s = 0; s + 1 < sizeof kSectionRows / sizeof kSectionRows[0]; ++s) {
-        for (int r = kSectionRows[s]; r < kSectionRows[s + 1]; r += 64) {
+        for (int r = kSectionRows[s]; r < kSectionRows[s + 1];) {
+            // 64-row blocks; a short remainder joins the block before it,
+            // since patterns are at least 32 rows long.
             int rows = std::min(64, kSectionRows[s + 1] - r);
+            if (kSectionRows[s + 1] - r - rows < 32) rows = kSectionRows[s + 1] - r;
+            if (rows < 32 || rows > 200) die("pattern length");
             std::vector<uint8_t> d = packPattern(r, rows);
             int idx = -1;
             for (size_t p = 0; p < pats.size(); ++p)
@@ -1758,6 +1817,7 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
                 pats.push_back({rows, d});
             }
             orders.push_back(idx);
+            r += rows;
         }
     }
     if (pats.size() > 200) die("too many patterns");
@@ -1787,8 +1847,8 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     // similar loudness.
     w.u8(104);                            // global volume
     w.u8(64);                             // mixing volume
-    w.u8(7);                              // initial speed and tempo (boot bar)
-    w.u8(160);
+    w.u8(6);                              // initial speed and tempo
+    w.u8(kTempo);
     w.u8(128);                            // panning separation
     w.u8(0);
     w.u16(int(message.size()) + 1);
@@ -1960,22 +2020,22 @@ int main(int argc, char **argv)
         inst("Reverse crash", 28, 7, 0, 0, none),
         inst("Tom", 26, 8, 0, 0, none),
         inst("Shaker", 44, 9, 0, 0, none),
-        inst("Noise sweep", 32, 10, 0, 256, noise),
+        inst("Noise sweep", 32, 10, 0, 128, noise),
         inst("Key click L", 20, 11, 0, 0, none),
         inst("Key click R", 44, 11, 0, 0, none),
-        inst("Bass", 32, 12, 0, 256, bass),
-        inst("Sub bass", 32, 13, 0, 256, sub),
-        inst("Acid bass", 32, 14, 0, 256, acid),
+        inst("Bass", 32, 12, 0, 128, bass),
+        inst("Sub bass", 32, 13, 0, 128, sub),
+        inst("Acid bass", 32, 14, 0, 128, acid),
         inst("Warm pad L", 12, 15, 2, 128, pad),
         inst("Warm pad C", 32, 15, 2, 128, pad),
         inst("Warm pad R", 52, 15, 2, 128, pad),
         inst("Soft pad L", 12, 16, 2, 64, softPad),
         inst("Soft pad C", 32, 16, 2, 64, softPad),
         inst("Soft pad R", 52, 16, 2, 64, softPad),
-        inst("Lead", 28, 17, 2, 256, lead),
-        inst("Lead echo", 46, 17, 2, 256, lead),
-        inst("Chip square", 34, 19, 0, 256, chip),
-        inst("Chip echo", 50, 19, 0, 256, chip),
+        inst("Lead", 28, 17, 2, 128, lead),
+        inst("Lead echo", 46, 17, 2, 128, lead),
+        inst("Chip square", 34, 19, 0, 128, chip),
+        inst("Chip echo", 50, 19, 0, 128, chip),
         inst("Pluck", 20, 20, 0, 0, none),
         inst("Pluck echo", 48, 20, 0, 0, none),
         inst("Bell", 40, 21, 1, 0, none),
