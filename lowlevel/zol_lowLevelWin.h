@@ -3,9 +3,19 @@
 #ifndef ZOL_LOWLEVELWIN_H
 #define ZOL_LOWLEVELWIN_H
 
-#include <SDL.h>
-
 #include "zol_lowlevel.h"
+
+// The window surface is SDL's. The compositor only needs the name, so it also
+// builds where SDL is absent (the handheld simulator).
+#if defined(__has_include)
+#if __has_include(<SDL.h>)
+#include <SDL.h>
+#define ZOL_HAVE_SDL_SURFACE 1
+#endif
+#endif
+#ifndef ZOL_HAVE_SDL_SURFACE
+typedef struct SDL_Surface SDL_Surface;
+#endif
 
 #ifdef __cplusplus
 extern "C" {
