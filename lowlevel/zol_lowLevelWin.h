@@ -50,6 +50,8 @@ void ZOL_WinOutputSize(int *width, int *height);
 void ZOL_DualCoreResetChannel(void);
 
 // ---- Software display hardware: compositor, OSD/SPU decoders, blitter ----------------------
+// What the addresses inside OSD headers and SPU commands count from (0: video offsets).
+extern unsigned g_ulWinRecordAddressBase;
 // One byte per output pixel, 1 once some layer has put a pixel there this frame.
 extern unsigned char g_ucByteWriteOnPlane[720 * 576];
 // Every step of ZOL_LowLevelAPI_SoftRender except the presentation.

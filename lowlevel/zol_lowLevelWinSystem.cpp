@@ -75,6 +75,8 @@ unsigned ZOL_Sys_PlayMode(unsigned asked, unsigned, int *fullScreen, int *pal)
     return asked;
 }
 
+void ZOL_Sys_ShowFrame(void) { ZOL_LowLevelAPI_SoftRender(); }
+
 void ZOL_Sys_TitleShown(void)
 {
     ZOL_LowLevelAPI_SoftRender();

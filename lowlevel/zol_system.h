@@ -22,6 +22,9 @@ void ZOL_Sys_End(void);
 // Once the low-level API runs: turns the display mode found at start and
 // the asked mode into the mode to play in; reports full screen and PAL.
 unsigned ZOL_Sys_PlayMode(unsigned asked, unsigned found, int *fullScreen, int *pal);
+// Makes what video memory holds visible now (the desktop composes and
+// presents; the handheld's controller shows it by itself).
+void ZOL_Sys_ShowFrame(void);
 // After the title card is drawn and shown with ZOL_SetRGBStartAddress.
 void ZOL_Sys_TitleShown(void);
 // After ZOL_WaitVSync in every frame; feed() feeds the music player.
