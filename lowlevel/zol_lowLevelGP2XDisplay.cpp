@@ -457,12 +457,14 @@ int ZOL_SetYUVVideoPlane(int plane, int enable, unsigned short x1, unsigned shor
                          unsigned short y2, unsigned short split, unsigned short srcWidth, unsigned topAddress,
                          int topMirror, int topFlip, unsigned bottomAddress, int bottomMirror, int bottomFlip)
 {
-    const unsigned planeBit = plane ? 2u : 1u;
+    // Plane 1 (the first plane) has enable bit 0, the register block at
+    // 0x2886 and flag bits 0..4; plane 0 bit 1, the block 0x2A higher, bits 5..9.
+    const unsigned planeBit = plane ? 1u : 2u;
     if (!enable) {
         GP2X_Clear16(0x2880, planeBit);
         return 0;
     }
-    const unsigned r = plane ? 0x2A : 0, shift = plane ? 5 : 0;
+    const unsigned r = plane ? 0 : 0x2A, shift = plane ? 0 : 5;
     const unsigned line = TVMode() ? 2u * srcWidth : srcWidth;
     GP2X_W16(0x2892 + r, line);
     GP2X_W16(0x2894 + r, line);
@@ -484,7 +486,7 @@ int ZOL_SetYUVVideoPlane(int plane, int enable, unsigned short x1, unsigned shor
 
 int ZOL_SetYUVVideoPlaneScaler(int plane, int top, unsigned short hstep, unsigned short vstep)
 {
-    const unsigned b = plane ? 0x28B0 : 0x2886, r = plane ? 0x2A : 0;
+    const unsigned b = plane ? 0x2886 : 0x28B0, r = plane ? 0 : 0x2A;
     const unsigned long long product = (unsigned long long)vstep * GP2X_R16(0x2892 + r);
     GP2X_W16(top ? b : b + 2, hstep);
     GP2X_W16(top ? b + 4 : b + 8, (unsigned)(product >> 10) & 0xFFFF);

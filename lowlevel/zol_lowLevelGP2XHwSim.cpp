@@ -473,6 +473,11 @@ void GP2XSim_Reset(void)
     Reg(0x118E) = 0x10;
     Reg(0x1022) = 0;
     Reg(0x1062) = 0x7;
+    // Picture controls at saturation 128 and hue 0 in all four quadrants.
+    for (unsigned q = 0; q < 4; q++) {
+        Reg(0x2936 + 4 * q) = 0x3F00;
+        Reg(0x2938 + 4 * q) = 0x003F;
+    }
     s.encoder[6] = 0x10;
 
     const char *clock = getenv("ORVALITH_CLOCK");
