@@ -11,7 +11,7 @@ PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test asan tsan bench clean
+.PHONY: all deps build run test asan tsan bench timing clean
 
 all: build
 
@@ -48,6 +48,10 @@ tsan: deps
 
 bench: build
 	$(BUILD)/orvalith_bench
+
+# The whole demo headless on the fixed clock in each display mode, timed.
+timing: build
+	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

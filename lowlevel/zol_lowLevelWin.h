@@ -3,9 +3,19 @@
 #ifndef ZOL_LOWLEVELWIN_H
 #define ZOL_LOWLEVELWIN_H
 
-#include <SDL.h>
-
 #include "zol_lowlevel.h"
+
+// The window surface is SDL's. The compositor only needs the name, so it also
+// builds where SDL is absent (the handheld simulator).
+#if defined(__has_include)
+#if __has_include(<SDL.h>)
+#include <SDL.h>
+#define ZOL_HAVE_SDL_SURFACE 1
+#endif
+#endif
+#ifndef ZOL_HAVE_SDL_SURFACE
+typedef struct SDL_Surface SDL_Surface;
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -44,6 +54,8 @@ extern SDL_Thread *g_ThreadId;
 extern unsigned *g_ulDualCoreMsg;
 
 // ---- Software display hardware: compositor, OSD/SPU decoders, blitter ----------------------
+// What the addresses inside OSD headers and SPU commands count from (0: video offsets).
+extern unsigned g_ulWinRecordAddressBase;
 // One byte per output pixel, 1 once some layer has put a pixel there this frame.
 extern unsigned char g_ucByteWriteOnPlane[720 * 576];
 // Every step of ZOL_LowLevelAPI_SoftRender except the presentation.

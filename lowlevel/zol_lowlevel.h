@@ -250,11 +250,11 @@ int ZOL_ReadMemRegister(unsigned address, unsigned short *value);
 int ZOL_WriteMemRegister(unsigned address, unsigned short value);
 int ZOL_InCX25874(unsigned char reg, unsigned char *value);
 int ZOL_OutCX25874(unsigned char reg, unsigned char value);
-int ZOL_WriteCloseCaption(const char *text);
+int ZOL_WriteCloseCaption(unsigned short pair);
 int ZOL_CC_SetChannel(int channel);
 int ZOL_CC_SetCommand(int command);
 int ZOL_CC_SetPosition(int row, int column);
-int ZOL_CC_SetColor(int colour);
+int ZOL_CC_SetColor(int foreground, int background);
 int ZOL_CC_printf(const char *format, ...);
 int ZOL_CC_OutputToTV(void);
 
