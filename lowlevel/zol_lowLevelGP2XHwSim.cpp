@@ -314,8 +314,9 @@ void CoreLoop(Sim *s)
         h[1] = r + 1 >= 1000 ? 0 : r + 1;
         // The second core sees the coprocessor memory at 0x100000 and video memory at 0x800000.
         ZOL_Arm940T_Main(command, (unsigned *)w, s->video.data());
+        // processed before count falls: a main core that saw the queue empty sees the final count.
+        __atomic_store_n(&h[5], h[5] + 1, __ATOMIC_RELAXED);
         __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
-        h[5] = h[5] + 1;
     }
 }
 
