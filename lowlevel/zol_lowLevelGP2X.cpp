@@ -556,6 +556,14 @@ int ZOL_DualCoreGetCmdProcessedCount(unsigned *count)
     return 0;
 }
 
+int ZOL_GetDualCoreMemPtr(void **mem)
+{
+    if (!mem)
+        return ZOL_ERR_BAD_ARGUMENT;
+    *mem = g_pGP2XUpper ? g_pGP2XUpper + 0x100000 : 0;
+    return g_pGP2XUpper ? ZOL_OK : ZOL_ERR_INIT;
+}
+
 int ZOL_WaitArm940T(void)
 {
     while (__atomic_load_n(&QueueHeader()[HDR_COUNT], __ATOMIC_ACQUIRE) != 0) {
