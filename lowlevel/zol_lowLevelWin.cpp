@@ -233,6 +233,7 @@ int ZOL_FreeLowLevelAPI(int)
     ZOL_DualCoreStop();
     free(g_pGP2X_DUALCORE_MEM);
     g_pGP2X_DUALCORE_MEM = 0;
+    ZOL_DualCoreResetChannel(); // no memory: the queue is gone
     free(g_GP2X_VIDEO_BASE_PTR);
     g_GP2X_VIDEO_BASE_PTR = 0;
     g_Screen = 0;

@@ -231,6 +231,8 @@ int ZOL_DualCoreSendCmd(unsigned command);
 int ZOL_DualCoreGetSendCmdCount(unsigned *count);
 int ZOL_DualCoreGetCmdProcessedCount(unsigned *count);
 int ZOL_WaitArm940T(void);
+// The coprocessor memory (ZOL_DUALCORE_MEM_SIZE bytes) as the main core sees it.
+int ZOL_GetDualCoreMemPtr(void **mem);
 
 // ---- Firmware check ------------------------------------------------------------------------------------------
 int ZOL_CheckOpen2X(int showWarning, int allowProceeding);
