@@ -15,6 +15,7 @@
 #endif
 #ifndef ZOL_HAVE_SDL_SURFACE
 typedef struct SDL_Surface SDL_Surface;
+typedef struct SDL_Thread SDL_Thread;
 #endif
 
 #ifdef __cplusplus
