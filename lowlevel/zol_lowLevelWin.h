@@ -51,7 +51,6 @@ void ZOL_WinOutputSize(int *width, int *height);
 // the coprocessor memory) into its start state.
 void ZOL_DualCoreResetChannel(void);
 // The coprocessor thread, 0 when none runs; the command array in the coprocessor memory.
-typedef struct SDL_Thread SDL_Thread;
 extern SDL_Thread *g_ThreadId;
 extern unsigned *g_ulDualCoreMsg;
 
