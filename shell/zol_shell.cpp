@@ -41,16 +41,17 @@ const ZOL_TimelineEntry g_ZOL_TIMELINE[ZOL_TIMELINE_ENTRIES] = {
 
 // The start-up question, or its answer from the environment:
 // ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
-// ORVALITH_FULLSCREEN=yes|no answers the question.
-static unsigned ChooseMode()
+// ORVALITH_FULLSCREEN=yes|no answers the question. Returns -1 for a mode
+// setting that is none of those codes (after saying so).
+static int ChooseMode()
 {
     const char *mode = getenv("ORVALITH_MODE");
     if (mode && *mode) {
-        int m = atoi(mode);
-        if (m == 0 || m == 12 || m == 26)
-            return (unsigned)m;
-        printf("ORVALITH_MODE must be 0, 12 or 26; using 0.\n");
-        return 0;
+        if (strcmp(mode, "0") == 0 || strcmp(mode, "12") == 0 || strcmp(mode, "26") == 0)
+            return atoi(mode);
+        printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n",
+               mode);
+        return -1;
     }
     const char *full = getenv("ORVALITH_FULLSCREEN");
     if (full && *full)
@@ -94,7 +95,10 @@ int ZOL_DemoMain(int argc, char **argv)
     }
 
     unsigned clock = (unsigned)ZOL_ParseConfig("config.txt");
-    unsigned mode = ChooseMode();
+    const int chosen = ChooseMode();
+    if (chosen < 0)
+        return 1;
+    const unsigned mode = (unsigned)chosen;
     bool fullScreen = mode != 0;
 
     PLAT_Init();
@@ -103,7 +107,14 @@ int ZOL_DemoMain(int argc, char **argv)
         PLAT_SetIcon(icon);
     PLAT_ShowCursor(1);
 
-    ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel");
+    if (ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0) {
+        // Memory, display or settings could not be had; the reason is printed.
+        ZOL_FreeLowLevelAPI(1);
+        if (icon)
+            SDL_FreeSurface(icon);
+        PLAT_Quit();
+        return 1;
+    }
     if (ZOL_CheckOpen2X(1, 1) == 13) {
         ZOL_FreeLowLevelAPI(1);
         if (icon)
@@ -223,9 +234,10 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_SetCPUClock(startClock);
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
     ZOL_SetDisplayMode(startMode, startDepth);
-    ZOL_FreeLowLevelAPI(1);
+    // A frame capture that was asked for and failed makes the run a failure.
+    const int status = ZOL_FreeLowLevelAPI(1) == 0 ? 0 : 1;
     if (icon)
         SDL_FreeSurface(icon);
     PLAT_Quit();
-    return 0;
+    return status;
 }
