@@ -7,20 +7,24 @@
 // The tune follows the demo's running order. Module times (the music starts
 // 2.25 s into the demo):
 //
-//     0.00  boot bar: power-on beep and memory check (speed 7, tempo 160)
+//     0.00  boot bar: power-on beep and memory check
 //     1.75  intro: terminal clicks, then pads and bells under the group logos,
-//           a groove that builds, the title hit and a snare roll   (31 bars)
-//    63.75  lights: the main theme over a four-to-the-floor groove  (20 bars)
-//   103.75  3D scenes: second theme, harmonised leads, tom fill     (25 bars)
-//   153.75  blobs: half-time breakdown with bells and plucks        (10 bars)
+//           a groove that builds, the reed's first taste of the theme, the
+//           title hit and a snare roll                              (31 bars)
+//    63.75  lights: the main theme on the saw lead; the answer starts in a
+//           breakdown and builds back up                            (20 bars)
+//   103.75  3D scenes: the second theme on the reed over a broken beat, then
+//           both leads together, the loudest stretch and a tom fill (25 bars)
+//   153.75  blobs: the drop: glassy pads and bells, a half-time beat (10 bars)
 //   173.75  voxel landscape: bouncy chip tune in C major            (14 bars)
-//   201.75  fractals: acid bass in E minor with gliding leads       (17 bars)
-//   235.75  twister and credits: both themes a tone higher, outro
-//           and a final chord                                       (33.5 bars)
+//   201.75  fractals: the acid bass alone, then reed and saw lead answering
+//           each other in E minor                                   (17 bars)
+//   235.75  twister and credits: both themes a tone higher, an outro on the
+//           reed and a final chord that fades out by 302.25      (33.5 bars)
 //   302.75  end
 //
-// Everything after the boot bar runs at speed 6, tempo 120: one row is 1/8 s,
-// a bar of 16 rows is 2 s, so every section starts on a pattern boundary.
+// After the boot bar every bar lasts exactly 2 s in any player (see timing()),
+// so every section starts on a pattern boundary at its demo time.
 // Standard library only; the output is the same on every run.
 
 #include <algorithm>
@@ -1068,6 +1072,8 @@ void chipChords(int ch, int bar0, const Prog &prog, const std::string &rhythm, i
             }
         }
     });
+    // The square loops forever: stop it where the progression ends.
+    g.cut(ch, R(bar0 + int(prog.size())));
 }
 
 // Melodies: tokens "NOTE:rows", "r:rows" for a rest, "-:rows" to extend the
