@@ -1849,6 +1849,19 @@ void compose()
     voxel();
     fractals();
     finale();
+    if (std::getenv("ORV_MUSIC_HELD")) {
+        // Development aid: every note held for more than 6 bars.
+        for (int ch = 0; ch < NCH; ++ch) {
+            int start = -1;
+            for (int r = 0; r <= kRows; ++r) {
+                const bool ev = r == kRows || g.at(ch, r).note != NOTE_NONE;
+                if (!ev) continue;
+                if (start >= 0 && r - start > 96)
+                    std::fprintf(stderr, "channel %d: note at row %d held for %d rows\n", ch, start, r - start);
+                start = (r < kRows && g.at(ch, r).note >= 0 && g.at(ch, r).note < 120) ? r : -1;
+            }
+        }
+    }
     // The pads' second layer plays what the first plays.
     for (int r = 0; r < kRows; ++r)
         for (int k = 0; k < 3; ++k) {
@@ -1904,8 +1917,12 @@ std::vector<uint8_t> packPattern(int first, int rows)
     std::vector<uint8_t> d;
     for (int r = first; r < first + rows; ++r) {
         for (int ch = 0; ch < NCH; ++ch) {
-            if (!on[size_t(ch)]) continue;
-            const Cell &c = g.at(ch, r);
+            Cell c = g.at(ch, r);
+            if (!on[size_t(ch)]) {
+                // A muted channel keeps the speed and tempo it carries.
+                if (c.fx != 'A' - 'A' + 1 && c.fx != 'T' - 'A' + 1) continue;
+                c = Cell{NOTE_NONE, 0, -1, c.fx, c.fxp};
+            }
             int mask = 0;
             if (c.note != NOTE_NONE) mask |= 1;
             if (c.ins) mask |= 2;
