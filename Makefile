@@ -11,7 +11,7 @@ PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test asan tsan bench clean
+.PHONY: all deps build run test asan tsan bench timing clean
 
 all: build
 
@@ -44,10 +44,14 @@ asan: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R 'DualCore|Coprocessor'
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R 'DualCore|Coprocessor'
 
 bench: build
 	$(BUILD)/orvalith_bench
+
+# The whole demo headless on the fixed clock in each display mode, timed.
+timing: build
+	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

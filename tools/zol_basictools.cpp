@@ -12,6 +12,7 @@
 
 #include "zol_lowLevelDbg.h"
 #include "zol_lowlevel.h"
+#include "zol_system.h"
 
 int g_ZOL_SIN[4096];
 int g_ZOL_COS[4096];
@@ -141,7 +142,7 @@ int ZOL_OUTPUT_DEBUG(unsigned flags, unsigned videoOffset, const char *format, .
     va_end(args);
     ZOL_DbgPrint("%s", text);
     ZOL_DbgDrawScr(flags, (int)videoOffset);
-    ZOL_LowLevelAPI_SoftRender();
+    ZOL_Sys_ShowFrame();
     return 0;
 }
 
