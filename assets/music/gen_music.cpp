@@ -559,14 +559,16 @@ Sample makeSub()
 
 // Saw through a resonant lowpass that sweeps down over the first 64 cycles.
 // Starting it further in (sample offset) gives a darker, shorter "pew".
+constexpr int kAcidPeriod = 1024;
+
 Sample makeAcid()
 {
-    const int P = 128, A = 64;
+    const int P = kAcidPeriod, A = 64;
     std::vector<Osc> o = {{1, 1.0, 0.0, sawH}};
     auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
         double rc = settle(22.0, 2.6, t, 14.0, A);
         return resonant(r, rc, 5.0) * lowpass(r, rc * 2.0, 2);
-    });
+    }, 40);
     // The resonance makes the attack much louder than the tail; tame it a little.
     for (size_t i = 0; i < pcm.size(); ++i) {
         double t = double(i) / P;
@@ -609,24 +611,24 @@ Sample makeSoftPad(bool detuned)
 }
 
 // Three saws and a square, bright on the attack. The high-note version has
-// half the period so it keeps fewer partials and does not alias.
+// fewer partials so it does not alias.
 Sample makeLead(bool high)
 {
-    const int P = high ? 32 : 64, A = 8, N = 128;
+    const int P = high ? 64 : 128, A = 8, N = 128;
     std::vector<Osc> o = {{N, 0.8, 0.33, sawH}, {N - 1, 0.6, 0.0, sawH}, {N + 1, 0.6, 0.66, sawH},
                           {N, 0.35, 0.5, squareH}};
     evenOutPhases(o, N, 17);
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
         double rc = settle(24.0, 11.0, t, 2.5, A);
         return lowpass(r, rc, 2);
-    });
+    }, high ? 12 : 22);
     normalize(pcm, 0.95);
     return periodicSample(high ? "Lead (high)" : "Lead", P, A, N, true, pcm);
 }
 
-// The second lead voice: a hollow, breathy reed. Odd partials (a narrow
-// pulse softened into a clarinet-like tone) with a soft attack and a
-// breath of noise-free brightness that fades after the onset.
+// The second lead voice: a hollow reed. Mostly odd partials (a square
+// softened into a clarinet-like tone) with a soft attack and a brighter
+// onset that mellows as the note holds.
 Sample makeReed()
 {
     const int P = 512, A = 24;
@@ -641,21 +643,21 @@ Sample makeReed()
 
 Sample makeChip()
 {
-    const int P = 64;
+    const int P = 256;
     std::vector<Osc> o = {{1, 1.0, 0.0, squareH}};
-    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return lowpass(r, 16.0, 1); });
+    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return lowpass(r, 16.0, 1); }, 10);
     normalize(pcm, 0.9);
     return periodicSample("Chip square", P, 0, 1, true, pcm);
 }
 
 Sample makePluck()
 {
-    const int P = 64, A = 110;
+    const int P = 128, A = 110;
     std::vector<Osc> o = {{1, 1.0, 0.0, sawH}, {1, 0.5, 0.25, squareH}};
     auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
         double rc = 2.5 + 22.0 * std::exp(-t / 9.0);
         return lowpass(r, rc, 2) * std::exp(-t / 38.0);
-    });
+    }, 16);
     pcm.resize(size_t(P * A));   // no loop: it has died away by then
     fadeTail(pcm, size_t(P * 6));
     normalize(pcm, 0.95);
@@ -1661,7 +1663,9 @@ void fractals()
     const char *slides = "..s.....s.s...s.";
     forChords(b0, prog, [&](int row, int, const Chord &c) {
         int bar = (row - R(b0)) / 16;
-        int offs = bar < 4 ? 0x18 : bar < 8 ? 0x10 : 0x08;
+        // Offsets in cycles of the sweep (48, 32, 16), in the command's
+        // units of 256 sample points.
+        int offs = (bar < 4 ? 48 : bar < 8 ? 32 : 16) * kAcidPeriod / 256;
         int root = inRegister(c.root, 33);
         bool minor = c.iv[1] == 3;
         for (int s = 0; s < 16; ++s) {
