@@ -316,8 +316,9 @@ void CoreLoop(Sim *s)
         // The second core runs the same dispatcher as the desktop's thread,
         // on its view of the coprocessor memory and of video memory.
         ZOL_Arm940T_Main(command, (unsigned *)(s->upper.data() + 0x100000), s->video.data());
+        // processed before count falls: a main core that saw the queue empty sees the final count.
+        __atomic_store_n(&h[5], h[5] + 1, __ATOMIC_RELAXED);
         __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
-        h[5] = h[5] + 1;
     }
 }
 
