@@ -570,11 +570,3 @@ int ZOL_WaitArm940T(void)
     }
     return 0;
 }
-
-int ZOL_GetDualCoreMemPtr(void **mem)
-{
-    if (!mem)
-        return ZOL_ERR_BAD_ARGUMENT;
-    *mem = g_pGP2XUpper ? (void *)(g_pGP2XUpper + 0x100000) : 0;
-    return *mem ? ZOL_OK : ZOL_ERR_INIT;
-}
