@@ -20,6 +20,7 @@
 #include "zol_coproc_layout.h"
 #include "zol_lowlevel.h"
 
+
 namespace {
 
 const int kLines = 262;       // beam lines per frame
@@ -312,8 +313,9 @@ void CoreLoop(Sim *s)
             r = 0;
         const unsigned command = w[16 + r];
         h[1] = r + 1 >= 1000 ? 0 : r + 1;
-        // The second core sees the coprocessor memory at 0x100000 and video memory at 0x800000.
-        ZOL_Arm940T_Main(command, (unsigned *)w, s->video.data());
+        // The second core runs the same dispatcher as the desktop's thread,
+        // on its view of the coprocessor memory and of video memory.
+        ZOL_Arm940T_Main(command, (unsigned *)(s->upper.data() + 0x100000), s->video.data());
         __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
         h[5] = h[5] + 1;
     }
