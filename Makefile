@@ -18,7 +18,7 @@ FUZZ_PACKAGES = clang
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps install-packages build run test asan tsan fuzz bench clean
+.PHONY: all deps fuzz-deps install-packages build run test asan tsan fuzz bench timing clean
 
 all: build
 
@@ -59,7 +59,7 @@ asan: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R 'DualCore|Coprocessor'
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R 'DualCore|Coprocessor'
 
 # libFuzzer targets, built with clang in their own folder; each runs for
 # FUZZ_TIME seconds from its corpus (kept in the build folder) and the
@@ -78,6 +78,10 @@ fuzz: fuzz-deps
 
 bench: build
 	$(BUILD)/orvalith_bench
+
+# The whole demo headless on the fixed clock in each display mode, timed.
+timing: build
+	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

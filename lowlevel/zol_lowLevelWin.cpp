@@ -267,6 +267,7 @@ int ZOL_FreeLowLevelAPI(int)
     ZOL_DualCoreStop();
     free(g_pGP2X_DUALCORE_MEM);
     g_pGP2X_DUALCORE_MEM = 0;
+    ZOL_DualCoreResetChannel(); // no memory: the queue is gone
     free(g_GP2X_VIDEO_BASE_PTR);
     g_GP2X_VIDEO_BASE_PTR = 0;
     g_Screen = 0;
@@ -840,11 +841,11 @@ int ZOL_ReadMemRegister(unsigned, unsigned short *) { return 2; }
 int ZOL_WriteMemRegister(unsigned, unsigned short) { return 2; }
 int ZOL_InCX25874(unsigned char, unsigned char *) { return 2; }
 int ZOL_OutCX25874(unsigned char, unsigned char) { return 2; }
-int ZOL_WriteCloseCaption(const char *) { return 0; }
+int ZOL_WriteCloseCaption(unsigned short) { return 0; }
 int ZOL_CC_SetChannel(int) { return 0; }
 int ZOL_CC_SetCommand(int) { return 0; }
 int ZOL_CC_SetPosition(int, int) { return 0; }
-int ZOL_CC_SetColor(int) { return 0; }
+int ZOL_CC_SetColor(int, int) { return 0; }
 int ZOL_CC_printf(const char *, ...) { return 0; }
 int ZOL_CC_OutputToTV(void) { return 0; }
 int ZOL_CheckOpen2X(int, int) { return 0; }

@@ -3,9 +3,19 @@
 #ifndef ZOL_LOWLEVELWIN_H
 #define ZOL_LOWLEVELWIN_H
 
-#include <SDL.h>
-
 #include "zol_lowlevel.h"
+
+// The window surface is SDL's. The compositor only needs the name, so it also
+// builds where SDL is absent (the handheld simulator).
+#if defined(__has_include)
+#if __has_include(<SDL.h>)
+#include <SDL.h>
+#define ZOL_HAVE_SDL_SURFACE 1
+#endif
+#endif
+#ifndef ZOL_HAVE_SDL_SURFACE
+typedef struct SDL_Surface SDL_Surface;
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -39,10 +49,17 @@ int ZOL_WinParseCaptureEvery(const char *text);
 int ZOL_LowLevelAPI_Present(void);
 // Output size of the current display class: 320x240, 720x480 or 720x576.
 void ZOL_WinOutputSize(int *width, int *height);
-// Puts the coprocessor channel header into its start state.
+// Stops a coprocessor thread still running and puts the command queue (in
+// the coprocessor memory) into its start state.
 void ZOL_DualCoreResetChannel(void);
+// The coprocessor thread, 0 when none runs; the command array in the coprocessor memory.
+typedef struct SDL_Thread SDL_Thread;
+extern SDL_Thread *g_ThreadId;
+extern unsigned *g_ulDualCoreMsg;
 
 // ---- Software display hardware: compositor, OSD/SPU decoders, blitter ----------------------
+// What the addresses inside OSD headers and SPU commands count from (0: video offsets).
+extern unsigned g_ulWinRecordAddressBase;
 // One byte per output pixel, 1 once some layer has put a pixel there this frame.
 extern unsigned char g_ucByteWriteOnPlane[720 * 576];
 // Every step of ZOL_LowLevelAPI_SoftRender except the presentation.
@@ -81,6 +98,17 @@ unsigned BlitterOp_F(unsigned s, unsigned d);
 
 // ---- Desktop helpers used by tests (C++ only) ----------------------------------
 #ifdef __cplusplus
+#include <atomic>
+// The command queue's header, in the coprocessor memory at the words the
+// handheld uses (zol_coproc_layout.h gives the field order).
+struct ZOL_DualCoreItemHdr {
+    std::atomic<unsigned> write, read, count, capacity, sent, processed, producerArray, consumerArray;
+};
+extern "C" ZOL_DualCoreItemHdr *g_dualCoreItemHdr;
+// Coprocessor threads alive at this moment (0 or 1).
+extern "C" int ZOL_DualCoreThreadsRunning(void);
+// The coprocessor thread's poll interval and rest after each command (2 and 5 ms).
+extern "C" void ZOL_DualCoreSetPacing(unsigned pollMs, unsigned restMs);
 // Hot zones of the window picture: the button bits for a mouse position and
 // button state, and the rectangle to darken (returns 0 when over no zone).
 unsigned ZOL_WinHotZoneBits(int x, int y, int leftHeld);

@@ -13,6 +13,10 @@
 
 #include "zol_lowLevelWin.h"
 
+// Addresses inside the records count from here: 0 on the desktop, where they
+// are video offsets; the handheld's controller reads physical addresses.
+unsigned g_ulWinRecordAddressBase = 0;
+
 namespace {
 
 inline bool Inside(long long off, long long len) { return ZOL_WinInVideoMemory(off, len); }
@@ -208,7 +212,7 @@ void WalkOSDChain(const ZOL_WinFrame &f, unsigned first, int oddField)
         ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area((unsigned)hdr, oddField);
         if (Read32LE(hdr + 4) >> 31)
             break;
-        hdr = Read32LE(hdr) & ~3u;
+        hdr = (Read32LE(hdr) - g_ulWinRecordAddressBase) & ~3u;
     }
     s_osdInChain = false;
 }
@@ -430,9 +434,9 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer(void)
     S.xEnd = (int)(xw & 0xFFFF);
     S.xDrawEnd = S.xEnd < S.f.w - 1 ? S.xEnd : S.f.w - 1;
     const int yStart = (int)(yw >> 16), yEnd = (int)(yw & 0xFFFF);
-    S.top = Read32BE(cmd + 16);
-    S.bottom = Read32BE(cmd + 20);
-    long long list = Read32BE(cmd + 24) & ~3u;
+    S.top = Read32BE(cmd + 16) - g_ulWinRecordAddressBase;
+    S.bottom = Read32BE(cmd + 20) - g_ulWinRecordAddressBase;
+    long long list = (Read32BE(cmd + 24) - g_ulWinRecordAddressBase) & ~3u;
     long long hl = g_ulSPUHighlightInfoMemOffset & ~3u;
 
     if (changes && g_bSPUHighlight) {

@@ -20,9 +20,9 @@
 #include "dp_voxel.h"
 #include "zol_basictools.h"
 #include "zol_lowLevelDbg.h"
-#include "zol_lowLevelWin.h"
+#include "zol_lowlevel.h"
 #include "zol_music.h"
-#include "zol_platform.h"
+#include "zol_system.h"
 #include "zol_tinymenu_vol.h"
 
 const ZOL_TimelineEntry g_ZOL_TIMELINE[ZOL_TIMELINE_ENTRIES] = {
@@ -39,50 +39,20 @@ const ZOL_TimelineEntry g_ZOL_TIMELINE[ZOL_TIMELINE_ENTRIES] = {
     {0, 66000, ZOL_DP_Logo_Reset, ZOL_DP_Logo_Init, ZOL_DP_Logo_Paint},
 };
 
-// The start-up question, or its answer from the environment:
-// ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
-// ORVALITH_FULLSCREEN=yes|no answers the question. Returns -1 for a mode
-// setting that is none of those codes (after saying so).
-static int ChooseMode()
-{
-    const char *mode = getenv("ORVALITH_MODE");
-    if (mode && *mode) {
-        if (strcmp(mode, "0") == 0 || strcmp(mode, "12") == 0 || strcmp(mode, "26") == 0)
-            return atoi(mode);
-        printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n",
-               mode);
-        return -1;
-    }
-    const char *full = getenv("ORVALITH_FULLSCREEN");
-    if (full && *full)
-        return strcmp(full, "yes") == 0 ? 12 : 0;
-    return PLAT_AskYesNo("The Orvalith",
-                         "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC 360x240), No: GP2X F200 "
-                         "(LCD 320x240)")
-               ? 12
-               : 0;
-}
-
-static SDL_Surface *MakeIcon()
-{
-    SDL_Surface *icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
-    if (!icon)
-        return 0;
-    for (int y = 0; y < 32; y++) {
-        Uint32 *row = (Uint32 *)((Uint8 *)icon->pixels + y * icon->pitch);
-        for (int x = 0; x < 32; x++) {
-            unsigned v = DEMOICON[y * 32 + x];
-            row[x] = (~v & 0xFF000000u) | (v & 0x00FFFFFFu);
-        }
-    }
-    return icon;
-}
-
 static bool MusicRunning(bool started, MODULE *player) { return started && player && Player_Active(); }
+
+// The player the frame loop feeds, for the end-of-frame step of the platform.
+static bool s_bMusicStarted = false;
+static MODULE *s_pPlayer = 0;
+static void FeedMusic()
+{
+    if (MusicRunning(s_bMusicStarted, s_pPlayer))
+        MikMod_Update();
+}
 
 int ZOL_DemoMain(int argc, char **argv)
 {
-    printf("TheOrvalith.exe [/?] [/music]\n");
+    printf("%s [/?] [/music]\n", ZOL_Sys_ProgramName());
     bool extract = false;
     if (argc >= 2) {
         if (strcmp(argv[1], "/?") == 0) {
@@ -95,31 +65,20 @@ int ZOL_DemoMain(int argc, char **argv)
     }
 
     unsigned clock = (unsigned)ZOL_ParseConfig("config.txt");
-    const int chosen = ChooseMode();
-    if (chosen < 0)
+    const unsigned asked = ZOL_Sys_AskMode();
+    if (asked == ZOL_SYS_MODE_REFUSED)
         return 1;
-    const unsigned mode = (unsigned)chosen;
-    bool fullScreen = mode != 0;
-
-    PLAT_Init();
-    SDL_Surface *icon = MakeIcon();
-    if (icon)
-        PLAT_SetIcon(icon);
-    PLAT_ShowCursor(1);
+    ZOL_Sys_Begin();
 
     if (ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0) {
         // Memory, display or settings could not be had; the reason is printed.
         ZOL_FreeLowLevelAPI(1);
-        if (icon)
-            SDL_FreeSurface(icon);
-        PLAT_Quit();
+        ZOL_Sys_End();
         return 1;
     }
     if (ZOL_CheckOpen2X(1, 1) == 13) {
         ZOL_FreeLowLevelAPI(1);
-        if (icon)
-            SDL_FreeSurface(icon);
-        PLAT_Quit();
+        ZOL_Sys_End();
         return 0;
     }
 
@@ -127,6 +86,8 @@ int ZOL_DemoMain(int argc, char **argv)
     int startDepth;
     unsigned startClock = 0;
     ZOL_GetDisplayMode(&startMode, &startDepth);
+    int fullScreen, pal;
+    const unsigned mode = ZOL_Sys_PlayMode(asked, startMode, &fullScreen, &pal);
     ZOL_SetDisplayMode(mode, 16);
     if (fullScreen)
         ZOL_SetTvInterlace(0);
@@ -148,11 +109,9 @@ int ZOL_DemoMain(int argc, char **argv)
     ZOL_DbgPrint("Zolvane - Kalmeth - Ostrel");
     ZOL_DbgDrawScr(0, ZOL_RGB_FRAME0);
     ZOL_SetRGBStartAddress(ZOL_RGB_FRAME0);
-    ZOL_LowLevelAPI_SoftRender();
-    ZOL_DelayMS(1500);
+    ZOL_Sys_TitleShown();
 
     ZOL_PreCalc_SinCos(0, 0);
-    const int pal = mode == 26;
     ZOL_TMV_Vol_Initialize(!fullScreen, pal);
     ZOL_TMV_TinyMenu_Initialize(!fullScreen, pal);
 
@@ -166,13 +125,18 @@ int ZOL_DemoMain(int argc, char **argv)
         printf("Could not init sound: %s\n", MikMod_strerror(MikMod_errno));
     } else {
         player = Player_LoadGeneric(&g_MainMusic, 32, 0);
-        ZOL_DualCoreStart(0, 0);
+        const void *program;
+        unsigned programLength;
+        ZOL_Sys_CoprocessorProgram(&program, &programLength);
+        ZOL_DualCoreStart(program, programLength);
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
             e.Init(mode);
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
             e.Reset();
 
-        bool musicStarted = false;
+        bool &musicStarted = s_bMusicStarted;
+        musicStarted = false;
+        s_pPlayer = player;
         unsigned previous = 0;
         ZOL_TMV_Start_Absolute_Timer();
         for (;;) {
@@ -195,12 +159,7 @@ int ZOL_DemoMain(int argc, char **argv)
                     MikMod_Update();
             }
             ZOL_WaitVSync();
-            if (MusicRunning(musicStarted, player))
-                MikMod_Update();
-            ZOL_LowLevelAPI_SoftRender();
-            ZOL_DelayMS(1);
-            if (MusicRunning(musicStarted, player))
-                MikMod_Update();
+            ZOL_Sys_FrameDone(FeedMusic);
             previous = state;
             if (t >= ZOL_DEMO_END_MS || ZOL_TMV_TinyMenu_GetState() == 2)
                 break;
@@ -236,8 +195,6 @@ int ZOL_DemoMain(int argc, char **argv)
     ZOL_SetDisplayMode(startMode, startDepth);
     // A frame capture that was asked for and failed makes the run a failure.
     const int status = ZOL_FreeLowLevelAPI(1) == 0 ? 0 : 1;
-    if (icon)
-        SDL_FreeSurface(icon);
-    PLAT_Quit();
+    ZOL_Sys_End();
     return status;
 }

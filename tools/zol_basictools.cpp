@@ -17,6 +17,7 @@
 
 #include "zol_lowLevelDbg.h"
 #include "zol_lowlevel.h"
+#include "zol_system.h"
 
 int g_ZOL_SIN[4096];
 int g_ZOL_COS[4096];
@@ -156,7 +157,7 @@ int ZOL_OUTPUT_DEBUG(unsigned flags, unsigned videoOffset, const char *format, .
     va_end(args);
     ZOL_DbgPrint("%s", text);
     ZOL_DbgDrawScr(flags, (int)videoOffset);
-    ZOL_LowLevelAPI_SoftRender();
+    ZOL_Sys_ShowFrame();
     return 0;
 }
 

@@ -95,6 +95,7 @@ struct Sample {
     bool loop = false;
     uint32_t loopBeg = 0, loopEnd = 0;
     bool wide = true;         // stored as 16-bit (else 8-bit)
+    int octaves = 0;          // instruments play it this many octaves up
 };
 
 void normalize(std::vector<float> &pcm, double peak)
@@ -133,7 +134,7 @@ struct Osc {
 // below the sample's own Nyquist limit. The C5 speed of such a sample is
 // period * 261.63 Hz whatever note it was designed around.
 std::vector<float> renderPeriodic(int period, int attackCycles, int loopCycles, const std::vector<Osc> &oscs,
-                                  const std::function<double(double, double)> &tone)
+                                  const std::function<double(double, double)> &tone, double maxPartial = 1e9)
 {
     const int64_t L = int64_t(period) * loopCycles;
     const int total = period * (attackCycles + loopCycles);
@@ -141,7 +142,7 @@ std::vector<float> renderPeriodic(int period, int attackCycles, int loopCycles, 
     for (int64_t i = 0; i < L; ++i) sine[size_t(i)] = std::sin(2.0 * kPi * double(i) / double(L));
     std::vector<double> acc(size_t(total), 0.0);
     const int block = 32;
-    const double limit = period * 0.45;
+    const double limit = std::min(period * 0.45, maxPartial);
     for (const Osc &o : oscs) {
         for (int k = 1;; ++k) {
             const double r = double(k) * o.cycles / loopCycles;
@@ -227,13 +228,23 @@ double settle(double a, double b, double t, double tau, double end)
     return b + (a - b) * (e - e1) / (1.0 - e1);
 }
 
+// Without interpolation a mixer holds each sample value until the next, and
+// the steps add images of the waveform all over the spectrum; their level
+// falls with the number of sample points per cycle. Long cycles would need C5
+// speeds above what players accept, so such samples are stored as if a few
+// octaves lower and their instruments play every note that many octaves up.
 Sample periodicSample(const std::string &name, int period, int attack, int loopCycles, bool loop,
                       std::vector<float> pcm)
 {
     Sample s;
     s.name = name;
     s.pcm = std::move(pcm);
-    s.c5speed = uint32_t(std::lround(period * kMiddleC));
+    double c5 = period * kMiddleC;
+    while (c5 > 300000) {
+        c5 /= 2;
+        ++s.octaves;
+    }
+    s.c5speed = uint32_t(std::lround(c5));
     s.loop = loop;
     if (loop) {
         s.loopBeg = uint32_t(period * attack);
@@ -516,20 +527,21 @@ Sample makeClick()
 // quickly after the attack.
 Sample makeBass()
 {
-    const int P = 128, A = 32, N = 128;
-    std::vector<Osc> o = {{N, 0.55, 0.0, sawH}, {N + 1, 0.45, 0.37, sawH}, {N / 2, 0.55, 0.0, sineH}};
-    evenOutPhases(o, N, 12);
+    // Long cycles keep it clean in a plain mixer; partials stop at the 48th,
+    // below 10 kHz on the highest bass notes.
+    const int P = 1024, A = 32, N = 2;
+    std::vector<Osc> o = {{N, 0.55, 0.0, sawH}, {N, 0.45, 0.37, sawH}, {N / 2, 0.55, 0.0, sineH}};
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
         double rc = settle(28.0, 6.5, t, 4.0, A);
         return resonant(r, rc, 1.3) * lowpass(r, rc * 1.6, 2);
-    });
+    }, 48);
     normalize(pcm, 0.95);
     return periodicSample("Bass", P, A, N, true, pcm);
 }
 
 Sample makeSub()
 {
-    const int P = 64;
+    const int P = 8192;
     std::vector<Osc> o = {{1, 1.0, 0.0, sineH}};
     auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return r < 1.5 ? 1.0 : 0.0; });
     // A touch of second and third harmonic so it speaks on small speakers.
@@ -560,30 +572,36 @@ Sample makeAcid()
     return periodicSample("Acid bass", P, A, 1, true, pcm);
 }
 
-// Seven saws spread over +-20 cents, softly filtered.
-Sample makePad()
+// Pads are played in two layers on separate channels, the second a few cents
+// sharp, so the chorus comes from the two voices drifting against each other
+// and each sample can be one long, clean cycle. Partials stop below 10 kHz
+// on the highest pad notes.
+constexpr int kPadPeriod = 2048;
+constexpr double kPadDetuneCents = 7.0;
+
+Sample padLayer(const std::string &name, bool detuned, std::vector<Osc> o, double cutoff, double peak)
 {
-    const int P = 64, N = 256;
-    std::vector<Osc> o;
-    const int det[7] = {-3, -2, -1, 0, 1, 2, 3};
-    for (int i = 0; i < 7; ++i) o.push_back({N + det[i], i == 3 ? 1.0 : 0.75, 0.137 * i * i, sawH});
-    std::swap(o[0], o[3]);   // the centre oscillator keeps its phase
-    evenOutPhases(o, N, 15);
-    auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 9.0, 2); });
-    normalize(pcm, 0.95);
-    return periodicSample("Warm pad", P, 0, N, true, pcm);
+    auto pcm = renderPeriodic(kPadPeriod, 0, 1, o, [&](double r, double) { return lowpass(r, cutoff, 2); }, 14);
+    normalize(pcm, peak);
+    Sample s = periodicSample(name, kPadPeriod, 0, 1, true, pcm);
+    if (detuned) s.c5speed = uint32_t(std::lround(s.c5speed * std::pow(2.0, kPadDetuneCents / 1200.0)));
+    return s;
 }
 
-// Detuned triangles with a quiet octave: a glassy, soft pad.
-Sample makeSoftPad()
+// Saws, softly filtered; the second layer's saw is joined by a quieter one an
+// octave up for a little more shimmer.
+Sample makePad(bool detuned)
 {
-    const int P = 64, N = 256;
-    std::vector<Osc> o = {{N, 0.5, 0.5, sawH}, {N - 2, 0.7, 0.0, triH}, {N - 1, 0.7, 0.21, triH},
-                          {N + 1, 0.7, 0.47, triH}, {N + 2, 0.7, 0.73, triH}, {2 * N + 1, 0.25, 0.11, sineH}};
-    evenOutPhases(o, N, 16);
-    auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 5.0, 2); });
-    normalize(pcm, 0.95);
-    return periodicSample("Soft pad", P, 0, N, true, pcm);
+    std::vector<Osc> o = {{1, 1.0, 0.0, sawH}};
+    if (detuned) o.push_back({2, 0.22, 0.3, sawH});
+    return padLayer(detuned ? "Warm pad B" : "Warm pad", detuned, o, 8.0, 0.7);
+}
+
+// Triangles with a touch of saw and a quiet octave: a glassy, soft pad.
+Sample makeSoftPad(bool detuned)
+{
+    std::vector<Osc> o = {{1, 1.0, 0.0, triH}, {1, 0.35, 0.5, sawH}, {2, detuned ? 0.3 : 0.15, 0.11, sineH}};
+    return padLayer(detuned ? "Soft pad B" : "Soft pad", detuned, o, 5.0, 0.7);
 }
 
 // Three saws and a square, bright on the attack. The high-note version has
@@ -600,6 +618,21 @@ Sample makeLead(bool high)
     });
     normalize(pcm, 0.95);
     return periodicSample(high ? "Lead (high)" : "Lead", P, A, N, true, pcm);
+}
+
+// The second lead voice: a hollow, breathy reed. Odd partials (a narrow
+// pulse softened into a clarinet-like tone) with a soft attack and a
+// breath of noise-free brightness that fades after the onset.
+Sample makeReed()
+{
+    const int P = 512, A = 24;
+    std::vector<Osc> o = {{1, 1.0, 0.0, squareH}, {1, 0.25, 0.2, sawH}};
+    auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
+        double rc = settle(9.0, 4.5, t, 6.0, A);
+        return lowpass(r, rc, 2) * (r < 1.5 ? 1.0 : 0.8);
+    }, 12);
+    normalize(pcm, 0.95);
+    return periodicSample("Reed", P, A, 1, true, pcm);
 }
 
 Sample makeChip()
@@ -677,8 +710,19 @@ enum Ins {
     PAD, PAD_C, PAD_R,              // three pad voices: left, centre, right
     SOFTPAD, SOFTPAD_C, SOFTPAD_R,
     LEAD, LEAD_ECHO, CHIP, CHIP_ECHO, PLUCK, PLUCK_ECHO, BELL, BELL_ECHO,
-    INSTRUMENT_COUNT = BELL_ECHO
+    PADX, PADX_C, PADX_R,           // the pads' detuned second layer
+    SOFTPADX, SOFTPADX_C, SOFTPADX_R,
+    REED, REED_ECHO,                // the second lead voice
+    INSTRUMENT_COUNT = REED_ECHO
 };
+
+// The instrument of a pad voice's second layer.
+int secondLayer(int ins)
+{
+    if (ins >= PAD && ins <= PAD_R) return PADX + (ins - PAD);
+    if (ins >= SOFTPAD && ins <= SOFTPAD_R) return SOFTPADX + (ins - SOFTPAD);
+    return ins;
+}
 
 // The instrument that plays the delayed copy of a line.
 int echoOf(int ins)
@@ -688,6 +732,7 @@ int echoOf(int ins)
     case CHIP: return CHIP_ECHO;
     case PLUCK: return PLUCK_ECHO;
     case BELL: return BELL_ECHO;
+    case REED: return REED_ECHO;
     default: return ins;
     }
 }
@@ -696,12 +741,14 @@ int echoOf(int ins)
 // arrangement has its own channel.
 enum Ch {
     C_KICK, C_SNARE, C_HAT, C_PERC, C_CRASH, C_FX, C_BASS, C_BASS2,
-    C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL, NCH
+    C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL,
+    C_PADB1, C_PADB2, C_PADB3,      // second pad layer, written from the first
+    C_LEAD2, C_COND, NCH
 };
 
 // Channel pans, for players and editors that show them; the instruments'
 // own pans (which match these) are what places the sounds.
-const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40};
+const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40, 50, 32, 14, 36, 32};
 
 // ---------------------------------------------------------------------------
 // The score grid
@@ -709,7 +756,7 @@ const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46
 constexpr int kBootRows = 16;
 constexpr int kRows = 2424;
 // First row of each section; the last entry is the end of the song.
-const int kSectionRows[] = {0, 16, 512, 832, 1232, 1392, 1616, 1888, kRows};
+const int kSectionRows[] = {0, 512, 832, 1232, 1392, 1616, 1888, kRows};
 
 // Row of a step within a bar; bars are counted from the end of the boot bar.
 int R(int bar, int step = 0) { return kBootRows + bar * 16 + step; }
@@ -803,14 +850,19 @@ struct Grid {
 
 Grid g;
 
-// Commands for the whole song (speed, tempo, global volume); they are put
-// into whichever channel has a free effect column on their row.
-struct GlobalCmd {
-    int row;
-    char cmd;
-    int param;
-};
-std::vector<GlobalCmd> globals;
+// Commands for the whole song (speed and tempo) live in a channel of their
+// own, the conductor, which plays no notes.
+// When the conductor's cell is taken, the command goes into the first free
+// effect column of a channel whose line does not depend on its own effects.
+void conduct(int row, char cmd, int param)
+{
+    for (int ch : {int(C_COND), int(C_CRASH), int(C_KICK), int(C_HAT)})
+        if (g.at(ch, row).fx == 0 || (g.at(ch, row).fx == cmd - 'A' + 1 && g.at(ch, row).fxp == param)) {
+            g.fx(ch, row, cmd, param);
+            return;
+        }
+    die("no free effect column for a song command");
+}
 
 // ---------------------------------------------------------------------------
 // Notes, chords and melodies
@@ -1601,6 +1653,8 @@ void fractals()
     riser(R(b0 + 16), R(b0 + 16, 15), 8, 40, 0x08);
 }
 
+void fadeOut(int a, int b);
+
 void finale()
 {
     const int b0 = 117;
@@ -1665,16 +1719,74 @@ void finale()
     pads(end, {"Bmadd9"}, PAD, 34);
     play(Voice{C_LEAD, LEAD, 36, 0, 0x64, 4, 0x18, C_ECHO, 3, 14}, R(end), "F#5:4 B5:20");
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, -1, 3, 0}, R(end), "B4:4 F#5:4 C#6:4 D6:12");
-    g.ramp(C_LEAD, R(end) + 6, kRows, 36, 8);
-    padsOff(R(end, 12));
-    for (int r = R(end, 4); r < kRows; ++r) globals.push_back({r, 'W', 0x01});
+    // Every voice fades on its own channel volume and is released, so the
+    // piece ends in silence whatever the player's master volume.
+    fadeOut(R(end, 4), R(end, 20));
+}
+
+// Timing. Mixers count each tick in whole output samples, rounding down
+// (2.5 s / tempo, so at tempo 120 a tick of 918.75 samples at 44.1 kHz
+// becomes 918). At tempo 125 a tick is exactly 20 ms at 22050, 44100 and
+// 48000 Hz, so nothing drifts. A beat of 500 ms is 25 ticks: its four rows
+// get 6, 7, 6 and 6 ticks, which keeps every beat exact and moves no
+// sixteenth by more than 10 ms.
+constexpr int kTempo = 125;
+constexpr int kBootTickRows = 15;   // boot rows at tempo 125; the last is shorter
+
+void timing()
+{
+    // Boot bar: 1.75 s. Rows 0-14 take 86 ticks of 20 ms, row 15 three
+    // ticks of 10 ms at tempo 250.
+    for (int r = 0; r < kBootTickRows; ++r) conduct(r, 'A', (r % 4 == 3 || r == 14) ? 5 : 6);
+    conduct(kBootTickRows, 'T', 2 * kTempo);
+    conduct(kBootTickRows, 'A', 3);
+    // From here on tempo 125 and four rows a beat.
+    conduct(kBootRows, 'T', kTempo);
+    conduct(kBootRows, 'A', 6);
+    for (int r = kBootRows; r < kRows; ++r) {
+        const int step = (r - kBootRows) % 4;
+        if (step == 1) conduct(r, 'A', 7);
+        if (step == 2) conduct(r, 'A', 6);
+    }
+}
+
+// Volume a channel plays at on `row`: the last volume set at or before it.
+int channelVolume(int ch, int row)
+{
+    for (int r = row; r >= 0; --r) {
+        const Cell &c = g.at(ch, r);
+        if (c.vol >= 0) return c.vol;
+        if (c.ins) return 64;
+    }
+    return 0;
+}
+
+// Fades every channel from its current volume to silence over [a, b), then
+// releases and cuts whatever still sounds; nothing is struck after b.
+void fadeOut(int a, int b)
+{
+    for (int ch = 0; ch < NCH; ++ch) {
+        if (ch == C_COND) continue;
+        const int v = channelVolume(ch, a);
+        // Notes struck during the fade keep their own share of it.
+        for (int r = a; r < b; ++r) {
+            Cell &c = g.at(ch, r);
+            const int ramp = v * (b - 1 - r) / std::max(1, b - 1 - a);
+            c.vol = c.vol >= 0 && c.note >= 0 && c.note < 120 ? std::min(c.vol, ramp) : ramp;
+        }
+        for (int r = b; r < kRows; ++r) {
+            Cell &c = g.at(ch, r);
+            if (c.note >= 0 && c.note < 120) die("note after the final fade");
+            c = Cell{};
+        }
+        g.at(ch, b).note = NOTE_OFF;
+        g.at(ch, b).vol = 0;
+        g.at(ch, std::min(kRows - 1, b + 2)).note = NOTE_CUT;
+    }
 }
 
 void compose()
 {
-    // Boot bar at speed 7, tempo 160 (given in the header); 120 BPM after.
-    globals.push_back({kBootRows, 'A', 6});
-    globals.push_back({kBootRows, 'T', 120});
     bootBar();
     intro();
     lights();
@@ -1683,17 +1795,14 @@ void compose()
     voxel();
     fractals();
     finale();
-    for (const GlobalCmd &c : globals) {
-        bool placed = false;
-        const int order[] = {C_CRASH, C_FX, C_KICK, C_HAT, C_PERC, C_SNARE, C_BASS2, C_ARPE};
-        for (int ch : order)
-            if (g.at(ch, c.row).fx == 0) {
-                g.fx(ch, c.row, c.cmd, c.param);
-                placed = true;
-                break;
-            }
-        if (!placed) die("no free effect column for a global command");
-    }
+    // The pads' second layer plays what the first plays.
+    for (int r = 0; r < kRows; ++r)
+        for (int k = 0; k < 3; ++k) {
+            Cell c = g.at(C_PAD1 + k, r);
+            c.ins = c.ins ? secondLayer(c.ins) : 0;
+            g.at(C_PADB1 + k, r) = c;
+        }
+    timing();
 }
 
 // ---------------------------------------------------------------------------
@@ -1716,11 +1825,32 @@ struct Writer {
     }
 };
 
+// Channels written to the file: all, or (for measuring one sound at a time)
+// those listed in ORV_MUSIC_SOLO, e.g. "6,7"; the conductor always plays.
+std::vector<bool> soloChannels()
+{
+    std::vector<bool> on(NCH, true);
+    const char *solo = std::getenv("ORV_MUSIC_SOLO");
+    if (!solo || !*solo) return on;
+    std::fill(on.begin(), on.end(), false);
+    on[C_COND] = true;
+    for (const char *p = solo; *p;) {
+        char *end = nullptr;
+        long ch = std::strtol(p, &end, 10);
+        if (end == p) die("ORV_MUSIC_SOLO: channel numbers separated by commas");
+        if (ch >= 0 && ch < NCH) on[size_t(ch)] = true;
+        p = *end ? end + 1 : end;
+    }
+    return on;
+}
+
 std::vector<uint8_t> packPattern(int first, int rows)
 {
+    static const std::vector<bool> on = soloChannels();
     std::vector<uint8_t> d;
     for (int r = first; r < first + rows; ++r) {
         for (int ch = 0; ch < NCH; ++ch) {
+            if (!on[size_t(ch)]) continue;
             const Cell &c = g.at(ch, r);
             int mask = 0;
             if (c.note != NOTE_NONE) mask |= 1;
@@ -1747,8 +1877,12 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     std::vector<Pat> pats;
     std::vector<int> orders;
     for (size_t s = 0; s + 1 < sizeof kSectionRows / sizeof kSectionRows[0]; ++s) {
-        for (int r = kSectionRows[s]; r < kSectionRows[s + 1]; r += 64) {
+        for (int r = kSectionRows[s]; r < kSectionRows[s + 1];) {
+            // 64-row blocks; a short remainder joins the block before it,
+            // since patterns are at least 32 rows long.
             int rows = std::min(64, kSectionRows[s + 1] - r);
+            if (kSectionRows[s + 1] - r - rows < 32) rows = kSectionRows[s + 1] - r;
+            if (rows < 32 || rows > 200) die("pattern length");
             std::vector<uint8_t> d = packPattern(r, rows);
             int idx = -1;
             for (size_t p = 0; p < pats.size(); ++p)
@@ -1758,6 +1892,7 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
                 pats.push_back({rows, d});
             }
             orders.push_back(idx);
+            r += rows;
         }
     }
     if (pats.size() > 200) die("too many patterns");
@@ -1787,8 +1922,8 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     // similar loudness.
     w.u8(104);                            // global volume
     w.u8(64);                             // mixing volume
-    w.u8(7);                              // initial speed and tempo (boot bar)
-    w.u8(160);
+    w.u8(6);                              // initial speed and tempo
+    w.u8(kTempo);
     w.u8(128);                            // panning separation
     w.u8(0);
     w.u16(int(message.size()) + 1);
@@ -1835,8 +1970,9 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
         w.u8(0xFF);
         w.u16(0xFFFF);
         for (int n = 0; n < 120; ++n) {
-            w.u8(n);
-            w.u8(in.highSample && n >= in.split ? in.highSample : in.sample);
+            const int smp = in.highSample && n >= in.split ? in.highSample : in.sample;
+            w.u8(std::min(119, n + 12 * samples[size_t(smp - 1)].octaves));
+            w.u8(smp);
         }
         // Volume envelope, then unused panning and pitch envelopes.
         for (int e = 0; e < 3; ++e) {
@@ -1928,9 +2064,9 @@ int main(int argc, char **argv)
     // sample after the lead.
     std::vector<Sample> samples = {makeKick(), makeSnare(),  makeClap(),    makeHat(false),     makeHat(true),
                                    makeCrash(), makeReverseCrash(), makeTom(), makeShaker(), makeNoise(),
-                                   makeClick(), makeBass(),   makeSub(),     makeAcid(),         makePad(),
-                                   makeSoftPad(), makeLead(false), makeLead(true), makeChip(), makePluck(),
-                                   makeBell()};
+                                   makeClick(), makeBass(),   makeSub(),     makeAcid(),         makePad(false),
+                                   makeSoftPad(false), makeLead(false), makeLead(true), makeChip(), makePluck(),
+                                   makeBell(), makePad(true), makeSoftPad(true), makeReed()};
     auto inst = [](const char *name, int pan, int sample, int nna, int fade, Envelope env) {
         Instrument in;
         in.name = name;
@@ -1950,6 +2086,7 @@ int main(int argc, char **argv)
     const Envelope softPad{{{0, 0}, {30, 64}, {110, 0}}, 1};
     const Envelope lead{{{0, 64}, {8, 54}, {16, 0}}, 1};
     const Envelope chip{{{0, 64}, {1, 64}, {3, 0}}, 1};
+    const Envelope reed{{{0, 0}, {3, 64}, {10, 50}, {20, 0}}, 2};
     std::vector<Instrument> instruments = {
         inst("Kick", 32, 1, 0, 0, none),
         inst("Snare", 30, 2, 0, 0, none),
@@ -1960,26 +2097,34 @@ int main(int argc, char **argv)
         inst("Reverse crash", 28, 7, 0, 0, none),
         inst("Tom", 26, 8, 0, 0, none),
         inst("Shaker", 44, 9, 0, 0, none),
-        inst("Noise sweep", 32, 10, 0, 256, noise),
+        inst("Noise sweep", 32, 10, 0, 128, noise),
         inst("Key click L", 20, 11, 0, 0, none),
         inst("Key click R", 44, 11, 0, 0, none),
-        inst("Bass", 32, 12, 0, 256, bass),
-        inst("Sub bass", 32, 13, 0, 256, sub),
-        inst("Acid bass", 32, 14, 0, 256, acid),
+        inst("Bass", 32, 12, 0, 128, bass),
+        inst("Sub bass", 32, 13, 0, 128, sub),
+        inst("Acid bass", 32, 14, 0, 128, acid),
         inst("Warm pad L", 12, 15, 2, 128, pad),
         inst("Warm pad C", 32, 15, 2, 128, pad),
         inst("Warm pad R", 52, 15, 2, 128, pad),
         inst("Soft pad L", 12, 16, 2, 64, softPad),
         inst("Soft pad C", 32, 16, 2, 64, softPad),
         inst("Soft pad R", 52, 16, 2, 64, softPad),
-        inst("Lead", 28, 17, 2, 256, lead),
-        inst("Lead echo", 46, 17, 2, 256, lead),
-        inst("Chip square", 34, 19, 0, 256, chip),
-        inst("Chip echo", 50, 19, 0, 256, chip),
+        inst("Lead", 28, 17, 2, 128, lead),
+        inst("Lead echo", 46, 17, 2, 128, lead),
+        inst("Chip square", 34, 19, 0, 128, chip),
+        inst("Chip echo", 50, 19, 0, 128, chip),
         inst("Pluck", 20, 20, 0, 0, none),
         inst("Pluck echo", 48, 20, 0, 0, none),
         inst("Bell", 40, 21, 1, 0, none),
         inst("Bell echo", 22, 21, 1, 0, none),
+        inst("Warm pad B L", 52, 22, 2, 128, pad),
+        inst("Warm pad B C", 32, 22, 2, 128, pad),
+        inst("Warm pad B R", 12, 22, 2, 128, pad),
+        inst("Soft pad B L", 52, 23, 2, 64, softPad),
+        inst("Soft pad B C", 32, 23, 2, 64, softPad),
+        inst("Soft pad B R", 12, 23, 2, 64, softPad),
+        inst("Reed", 36, 24, 2, 128, reed),
+        inst("Reed echo", 18, 24, 2, 128, reed),
     };
     for (int i : {LEAD, LEAD_ECHO}) {
         instruments[size_t(i - 1)].highSample = 18;
