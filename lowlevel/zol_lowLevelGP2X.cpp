@@ -485,6 +485,14 @@ enum { HDR_WRITE, HDR_READ, HDR_COUNT, HDR_CAPACITY, HDR_SENT, HDR_PROCESSED, HD
 static volatile unsigned *CoprocessorWords() { return (volatile unsigned *)(g_pGP2XUpper + 0x100000); }
 static volatile unsigned *QueueHeader() { return CoprocessorWords() + 1016; }
 
+int ZOL_GetDualCoreMemPtr(void **mem)
+{
+    if (!mem)
+        return ZOL_ERR_BAD_ARGUMENT;
+    *mem = g_pGP2XUpper ? g_pGP2XUpper + 0x100000 : 0;
+    return g_pGP2XUpper ? ZOL_OK : ZOL_ERR_INIT;
+}
+
 int ZOL_DualCoreStart(const void *program, unsigned byteLength)
 {
     GP2X_W16(0x3B48, 0x83);
@@ -561,12 +569,4 @@ int ZOL_WaitArm940T(void)
     while (__atomic_load_n(&QueueHeader()[HDR_COUNT], __ATOMIC_ACQUIRE) != 0) {
     }
     return 0;
-}
-
-int ZOL_GetDualCoreMemPtr(void **mem)
-{
-    if (!mem)
-        return ZOL_ERR_BAD_ARGUMENT;
-    *mem = g_pGP2XUpper ? (void *)(g_pGP2XUpper + 0x100000) : 0;
-    return *mem ? ZOL_OK : ZOL_ERR_INIT;
 }

@@ -17,10 +17,9 @@
 
 #include "zol_lowLevelGP2XHw.h"
 #include "zol_lowLevelGP2XSim.h"
+#include "zol_coproc_layout.h"
 #include "zol_lowlevel.h"
 
-// The second core's dispatcher, where the program carries one.
-extern "C" void ZOL_Arm940T_Main(unsigned command) __attribute__((weak));
 
 namespace {
 
@@ -314,10 +313,9 @@ void CoreLoop(Sim *s)
             r = 0;
         const unsigned command = w[16 + r];
         h[1] = r + 1 >= 1000 ? 0 : r + 1;
-        if (ZOL_Arm940T_Main)
-            ZOL_Arm940T_Main(command);
-        else
-            w[1024] = 1;
+        // The second core runs the same dispatcher as the desktop's thread,
+        // on its view of the coprocessor memory and of video memory.
+        ZOL_Arm940T_Main(command, (unsigned *)(s->upper.data() + 0x100000), s->video.data());
         __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
         h[5] = h[5] + 1;
     }

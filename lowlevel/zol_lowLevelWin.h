@@ -15,6 +15,7 @@
 #endif
 #ifndef ZOL_HAVE_SDL_SURFACE
 typedef struct SDL_Surface SDL_Surface;
+typedef struct SDL_Thread SDL_Thread;
 #endif
 
 #ifdef __cplusplus
@@ -53,7 +54,6 @@ void ZOL_WinOutputSize(int *width, int *height);
 // the coprocessor memory) into its start state.
 void ZOL_DualCoreResetChannel(void);
 // The coprocessor thread, 0 when none runs; the command array in the coprocessor memory.
-typedef struct SDL_Thread SDL_Thread;
 extern SDL_Thread *g_ThreadId;
 extern unsigned *g_ulDualCoreMsg;
 

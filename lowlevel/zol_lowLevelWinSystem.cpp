@@ -14,17 +14,16 @@ const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.exe"; }
 
 // The start-up question, or its answer from the environment:
 // ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
-// ORVALITH_FULLSCREEN=yes|no answers the question. Any other mode setting
-// is refused.
-unsigned ZOL_Sys_AskMode(void)
+// ORVALITH_FULLSCREEN=yes|no answers the question.
+int ZOL_Sys_AskMode(void)
 {
     const char *mode = getenv("ORVALITH_MODE");
     if (mode && *mode) {
         if (strcmp(mode, "0") == 0 || strcmp(mode, "12") == 0 || strcmp(mode, "26") == 0)
-            return (unsigned)atoi(mode);
+            return atoi(mode);
         printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n",
                mode);
-        return ZOL_SYS_MODE_REFUSED;
+        return -1;
     }
     const char *full = getenv("ORVALITH_FULLSCREEN");
     if (full && *full)

@@ -14,9 +14,8 @@ extern "C" {
 const char *ZOL_Sys_ProgramName(void);
 // Before anything is initialised: the display-mode code the user chose
 // (desktop), or 0 where the mode comes from the display later (handheld);
-// ZOL_SYS_MODE_REFUSED when a mode setting was refused (and said why).
-#define ZOL_SYS_MODE_REFUSED 0xFFFFFFFFu
-unsigned ZOL_Sys_AskMode(void);
+// -1 after saying why when a setting names no valid mode.
+int ZOL_Sys_AskMode(void);
 // Brings the platform up (window system and sound on the desktop).
 int ZOL_Sys_Begin(void);
 // Releases what ZOL_Sys_Begin took.

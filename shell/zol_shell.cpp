@@ -65,9 +65,10 @@ int ZOL_DemoMain(int argc, char **argv)
     }
 
     unsigned clock = (unsigned)ZOL_ParseConfig("config.txt");
-    const unsigned asked = ZOL_Sys_AskMode();
-    if (asked == ZOL_SYS_MODE_REFUSED)
+    const int chosen = ZOL_Sys_AskMode();
+    if (chosen < 0)
         return 1;
+    const unsigned asked = (unsigned)chosen;
     ZOL_Sys_Begin();
 
     if (ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0) {

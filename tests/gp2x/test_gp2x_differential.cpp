@@ -68,6 +68,16 @@ protected:
 };
 fs::path GP2XScene::s_dir;
 
+TEST_P(GP2XScene, ControlsSceneEqualsTheDesktopCompositor)
+{
+    const Mode m = GetParam();
+    display_scene::BuildControlsScene(m.code, GP2XSim_Video());
+    ZOL_WaitVSync();
+    Picture desktop;
+    ASSERT_TRUE(ReadBMP((s_dir / ("d_controls_" + std::string(m.name) + "_000000.bmp")).string(), &desktop));
+    ExpectSame(desktop, SimFrame(), std::string("controls ") + m.name);
+}
+
 TEST_P(GP2XScene, ControllerFrameEqualsTheDesktopCompositor)
 {
     const Mode m = GetParam();

@@ -3,7 +3,9 @@
 // regions and colour key, and the cursor), composes it in the panel, NTSC and
 // PAL modes and writes each frame as a BMP file to look at.
 //
-//   display_scene [prefix]   -> prefix_panel_000000.bmp, prefix_ntsc_000000.bmp, prefix_pal_000000.bmp
+//   display_scene [prefix]   -> prefix_panel_000000.bmp, prefix_ntsc_000000.bmp, prefix_pal_000000.bmp,
+//                               and the second scene (palette, picture controls, gamma, blitter)
+//                               as prefix_controls_panel_000000.bmp, ...
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +31,20 @@ int main(int argc, char **argv)
     } modes[3] = {{0, "panel"}, {12, "ntsc"}, {26, "pal"}};
     int failures = 0;
     for (const auto &m : modes) {
-        display_scene::BuildDisplayScene(m.code, (unsigned char *)base);
-        ZOL_LowLevelAPI_SoftRender();
-        g_nDiskWriteFrameID = 0;
-        std::string name = prefix + "_" + m.name;
-        if (!ZOL_LowLevelAPI_SaveBMP(name.c_str())) {
-            fprintf(stderr, "cannot write %s_000000.bmp\n", name.c_str());
-            failures++;
-        } else {
-            printf("%s_000000.bmp\n", name.c_str());
+        for (int scene = 0; scene < 2; scene++) {
+            if (scene == 0)
+                display_scene::BuildDisplayScene(m.code, (unsigned char *)base);
+            else
+                display_scene::BuildControlsScene(m.code, (unsigned char *)base);
+            ZOL_LowLevelAPI_SoftRender();
+            g_nDiskWriteFrameID = 0;
+            std::string name = prefix + (scene ? "_controls_" : "_") + m.name;
+            if (!ZOL_LowLevelAPI_SaveBMP(name.c_str())) {
+                fprintf(stderr, "cannot write %s_000000.bmp\n", name.c_str());
+                failures++;
+            } else {
+                printf("%s_000000.bmp\n", name.c_str());
+            }
         }
     }
     ZOL_FreeLowLevelAPI(0);

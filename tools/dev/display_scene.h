@@ -30,6 +30,12 @@ inline void BuildDisplayScene(unsigned code, unsigned char *mem)
     g_mem = mem;
     ZOL_SetDisplayMode(code, 16);
     memset(g_mem, 0, 0x7F0000);
+    // Neutral picture controls and no gamma, whatever an earlier scene set.
+    ZOL_SetYUVBrightness(0);
+    ZOL_SetYUVContrast(0);
+    for (unsigned q = 0; q < 4; q++)
+        ZOL_SetYUVSaturationAndHUE(q, 128, 0);
+    ZOL_EnableGamma(0);
     // Output size: the panel, or the TV screen (rows doubled).
     const int w = code <= 4 ? 320 : 720, h = code <= 4 ? 240 : (code <= 18 ? 480 : 576);
     const bool tv = code > 4;
@@ -193,6 +199,88 @@ inline void BuildDisplayScene(unsigned code, unsigned char *mem)
             }
     ZOL_SetCursorParams(1, 32, 0xF0FFFFFF, 0x90000020, image);
     ZOL_MoveCursor((unsigned short)(w * 45 / 100), (unsigned short)(lines * 35 / 100));
+}
+
+// The second scene: what the first leaves out. An 8-bit RGB layer through
+// the palette, blended over a YUV plane split into a top part and a
+// mirrored, flipped bottom part; picture controls that differ per quadrant;
+// a gamma curve; and RGB content made by the blitter (copy, fill, 1-bit
+// expansion) and the rotator.
+inline void BuildControlsScene(unsigned code, unsigned char *mem)
+{
+    g_mem = mem;
+    ZOL_SetDisplayMode(code, 8);
+    memset(g_mem, 0, 0x7F0000);
+    ZOL_SetOSDPlane(0, 0, 0);
+    ZOL_SetSPUPlane(0, 0, 0, 0, 0);
+    const bool tv = code > 4;
+    const int w = code <= 4 ? 320 : 720;
+    const int lines = code <= 4 ? 240 : (code <= 18 ? 240 : 288);
+    int sx, sy;
+    ZOL_GetDisplaySize(&sx, &sy);
+
+    // YUV plane 1: two pictures, the lower one shown mirrored and upside down.
+    const unsigned top = 0x400000, bottom = 0x480000;
+    const int srcW = 128, srcH = 160;
+    for (int y = 0; y < srcH; y++)
+        for (int x = 0; x < srcW; x += 2) {
+            unsigned char *a = g_mem + top + (y * srcW + x) * 2, *b = g_mem + bottom + (y * srcW + x) * 2;
+            a[0] = a[2] = (unsigned char)(30 + y);
+            a[1] = (unsigned char)(60 + x);
+            a[3] = (unsigned char)(200 - x / 2);
+            b[0] = b[2] = (unsigned char)(((x / 16 + y / 16) & 1) ? 200 : 70);
+            b[1] = (unsigned char)(90 + y / 2);
+            b[3] = (unsigned char)(150 + (x & 63));
+        }
+    const int split = lines / 2;
+    ZOL_SetYUVVideoPlane(1, 1, 0, 0, (unsigned short)(w - 1), (unsigned short)lines, (unsigned short)split,
+                         (unsigned short)srcW, top, 0, 0, bottom, 1, 1);
+    ZOL_SetYUVVideoPlaneScaler(1, 1, 1024 * srcW / w * 1, 512);
+    ZOL_SetYUVVideoPlaneScaler(1, 0, 256, 1024);
+    ZOL_SetYUVVideoPlanePriority(0);
+    ZOL_SetYUVBrightness(12);
+    ZOL_SetYUVContrast(2);
+    const unsigned char sat[4] = {128, 200, 60, 128}, hue[4] = {0, 20, 230, 128};
+    for (unsigned q = 0; q < 4; q++)
+        ZOL_SetYUVSaturationAndHUE(q, sat[q], hue[q]);
+
+    // The 8-bit RGB frame: bands of the palette, a box of key colour 0.
+    unsigned pal[256];
+    for (int k = 0; k < 256; k++)
+        pal[k] = (unsigned)(k < 128 ? k * 2 : 255) << 16 | (unsigned)((k * 3) & 255) << 8 | (unsigned)(255 - k);
+    ZOL_SetPalette(0, pal, 256);
+    const unsigned frame = ZOL_RGB_FRAME0;
+    for (int y = 0; y < sy; y++)
+        for (int x = 0; x < sx; x++)
+            g_mem[frame + y * sx + x] = (unsigned char)(1 + (x + 2 * y) % 250);
+    // Blitter: copy a block, fill one, expand a 1-bit pattern in two colours.
+    ZOL_HwBitBlt(frame + 10 * sx + 200, sx, 64, 40, frame + 150 * sx + 20, sx, 0x10C, 0, 0, 0);
+    ZOL_WaitHwBlitter(0);
+    ZOL_HwBitBlt(frame + 60 * sx + 30, sx, 50, 30, 0, 0, 0x10F, 0, 0, 0);
+    ZOL_WaitHwBlitter(0);
+    const unsigned mono = 0x600000;
+    for (int i = 0; i < 64 * 32 / 8; i++)
+        g_mem[mono + i] = (unsigned char)(i * 37 + 11);
+    ZOL_HwBitBlt(frame + 120 * sx + 150, sx, 64, 32, mono, 64, 0x30C, 0, 7, 200);
+    ZOL_WaitHwBlitter(0);
+    // Rotator: a quarter turn of a 40x24 block of the frame.
+    ZOL_HwBitBltRotate(frame + 170 * sx + 250, sx, 40, 24, frame + 5 * sx + 5, sx, 1);
+    ZOL_WaitHwBlitter(1);
+    ZOL_SetRGBStartAddress(frame);
+    ZOL_SetRGBRegionColorKey(0);
+    ZOL_SetRGBRegionOperation(5, 1, 1, 2, 9, 0, 0, 0, 0);
+    ZOL_SetRGBRegionOperation(4, 1, 1, 0, 15, (unsigned short)(w / 10), (unsigned short)(lines * 7 / 10),
+                              (unsigned short)(w * 3 / 10), (unsigned short)(lines * 9 / 10));
+    (void)tv;
+
+    // Gamma: a curve that lifts the shadows.
+    unsigned gamma[256];
+    for (int i = 0; i < 256; i++) {
+        const unsigned g = (unsigned)(255.0 * std::pow(i / 255.0, 0.6) + 0.5);
+        gamma[i] = g | g << 8 | g << 16;
+    }
+    ZOL_SetGamma(0, gamma, 256);
+    ZOL_EnableGamma(1);
 }
 
 } // namespace display_scene
