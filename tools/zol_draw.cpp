@@ -123,13 +123,24 @@ extern "C" void ZOL_DrawLine32(unsigned *frame, int width, int height, int x1, i
 
 // ---- Thick lines ---------------------------------------------------------------------------------------
 
+// Wide intermediates for coordinates far outside the frame: 128-bit integers
+// where the compiler has them; elsewhere (32-bit ARM) doubles, exact within
+// 2^53 and used there only to find what lies far off and to measure lines.
+#if defined(__SIZEOF_INT128__)
+typedef __int128 i128w;
+typedef unsigned __int128 u128w;
+#else
+typedef double i128w;
+typedef double u128w;
+#endif
+
 // Integer square root, truncated.
-static i64 ISqrt(unsigned __int128 n)
+static i64 ISqrt(u128w n)
 {
     i64 r = (i64)sqrt((double)n);
-    while (r > 0 && (unsigned __int128)r * (unsigned __int128)r > n)
+    while (r > 0 && (u128w)r * (u128w)r > n)
         r--;
-    while ((unsigned __int128)(r + 1) * (unsigned __int128)(r + 1) <= n)
+    while ((u128w)(r + 1) * (u128w)(r + 1) <= n)
         r++;
     return r;
 }
@@ -197,7 +208,7 @@ static void ThickLine(P *frame, int W, int H, int x1, int y1, int x2, int y2, in
 
     // Unit direction and its normal in 16.16.
     const i64 dx = (i64)x2 - x1, dy = (i64)y2 - y1;
-    const i64 len = ISqrt((unsigned __int128)((__int128)dx * dx) + (unsigned __int128)((__int128)dy * dy));
+    const i64 len = ISqrt((u128w)((i128w)dx * dx) + (u128w)((i128w)dy * dy));
     const i64 ux = (dx * 65536) / len;
     const i64 uy = ((i64)y1 - y2) * 65536 / len;
     const i64 ax1 = Round16(h1 * uy), ay1 = Round16(h1 * ux);
@@ -339,10 +350,10 @@ extern "C" void ZOL_Draw_AdvSprite(unsigned *frame, int width, int height, int c
 
     const i64 uLimit = (i64)spriteWidth << 14, vLimit = (i64)spriteHeight << 14;
     const i64 uCentre = (i64)(spriteWidth / 2) * 16384, vCentre = (i64)(spriteHeight / 2) * 16384;
-    const __int128 far = (__int128)1 << 62;
+    const i128w far = (i128w)((i64)1 << 62);
     for (i64 y = by0; y < by1; y++) {
-        const __int128 u0 = (__int128)uCentre + (__int128)(bx0 - centreX) * dudx + (__int128)(y - centreY) * dudy;
-        const __int128 v0 = (__int128)vCentre + (__int128)(bx0 - centreX) * dvdx + (__int128)(y - centreY) * dvdy;
+        const i128w u0 = (i128w)uCentre + (i128w)(bx0 - centreX) * dudx + (i128w)(y - centreY) * dudy;
+        const i128w v0 = (i128w)vCentre + (i128w)(bx0 - centreX) * dvdx + (i128w)(y - centreY) * dvdy;
         if (u0 > far || u0 < -far || v0 > far || v0 < -far)
             continue; // a row this far off the sprite never reaches it
         i64 u = (i64)u0, v = (i64)v0;
