@@ -15,7 +15,7 @@ extern "C" const unsigned g_ulArm940ProgramLength __attribute__((weak));
 
 const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.gpe"; }
 
-unsigned ZOL_Sys_AskMode(void) { return 0; }
+int ZOL_Sys_AskMode(void) { return 0; }
 
 int ZOL_Sys_Begin(void) { return 0; }
 

@@ -42,6 +42,9 @@ extern const unsigned DEMOICON[1024];
 int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type, unsigned short *code, int *value);
 // Writes the current output frame as a 24-bit BMP; 1 on success, 0 on failure.
 int ZOL_LowLevelAPI_SaveBMP(const char *prefix);
+// ORVALITH_CAPTURE_EVERY: a whole number from 1 to ZOL_CAPTURE_EVERY_MAX, or -1 for any other text.
+#define ZOL_CAPTURE_EVERY_MAX 1000000
+int ZOL_WinParseCaptureEvery(const char *text);
 // Last step of a composition: moves the packed frame into the window, frames
 // it with the handheld picture, reads the window buttons, shows and captures.
 int ZOL_LowLevelAPI_Present(void);

@@ -175,9 +175,9 @@ void ColourBlit(unsigned char *mem, long long dst, long long dstPitch, int width
         if (first >= last)
             continue;
         if (needSource)
-            RowDispatch<T>(op, mem + drow + first * b, mem + srow + first * b, last - first, transparent, key);
+            RowDispatch<T>(op, mem + (drow + first * b), mem + (srow + first * b), last - first, transparent, key);
         else
-            RowFill<T>(mem + drow + first * b, last - first, op);
+            RowFill<T>(mem + (drow + first * b), last - first, op);
     }
 }
 
@@ -337,8 +337,10 @@ int ZOL_HwBitBltRotate(unsigned dstOffset, int dstPitch, unsigned short width, u
                 RotRunAny(b, mem + d0, mem + s0, step, len);
             continue;
         }
+        // Offsets are added up before they become pointers: a row's first
+        // pixel may lie far outside video memory when only its later ones lie inside.
         for (long long k = first; k < last; k++)
-            memmove(mem + d0 + k * b, mem + s0 + k * step, (size_t)b);
+            memmove(mem + (d0 + k * b), mem + (s0 + k * step), (size_t)b);
     }
     return 0;
 }

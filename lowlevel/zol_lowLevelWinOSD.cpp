@@ -19,8 +19,6 @@ unsigned g_ulWinRecordAddressBase = 0;
 
 namespace {
 
-const long long kVideoSize = ZOL_VIDEO_MEM_SIZE;
-
 inline bool Inside(long long off, long long len) { return ZOL_WinInVideoMemory(off, len); }
 
 // Work limits per frame: areas in one OSD chain and SPU change-list entries;

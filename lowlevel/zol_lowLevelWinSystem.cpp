@@ -18,15 +18,15 @@ const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.exe"; }
 // The start-up question, or its answer from the environment:
 // ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
 // ORVALITH_FULLSCREEN=yes|no answers the question.
-unsigned ZOL_Sys_AskMode(void)
+int ZOL_Sys_AskMode(void)
 {
     const char *mode = getenv("ORVALITH_MODE");
     if (mode && *mode) {
-        int m = atoi(mode);
-        if (m == 0 || m == 12 || m == 26)
-            return (unsigned)m;
-        printf("ORVALITH_MODE must be 0, 12 or 26; using 0.\n");
-        return 0;
+        if (strcmp(mode, "0") == 0 || strcmp(mode, "12") == 0 || strcmp(mode, "26") == 0)
+            return atoi(mode);
+        printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n",
+               mode);
+        return -1;
     }
     const char *full = getenv("ORVALITH_FULLSCREEN");
     if (full && *full)

@@ -137,6 +137,7 @@ extern unsigned g_ulGammaTable[256];
 
 // ---- Life cycle and timing ---------------------------------------------------------
 int ZOL_InitLowLevelAPI(const char *caption);
+// Returns 0; the desktop backend returns 3 when a frame capture was asked for and failed.
 int ZOL_FreeLowLevelAPI(int returnToLauncher);
 int ZOL_GetTime(unsigned *ms);
 int ZOL_DelayMS(unsigned ms);

@@ -13,8 +13,9 @@ extern "C" {
 // "TheOrvalith.exe" or "TheOrvalith.gpe", for the banner line.
 const char *ZOL_Sys_ProgramName(void);
 // Before anything is initialised: the display-mode code the user chose
-// (desktop), or 0 where the mode comes from the display later (handheld).
-unsigned ZOL_Sys_AskMode(void);
+// (desktop), or 0 where the mode comes from the display later (handheld);
+// -1 after saying why when a setting names no valid mode.
+int ZOL_Sys_AskMode(void);
 // Brings the platform up (window system and sound on the desktop).
 int ZOL_Sys_Begin(void);
 // Releases what ZOL_Sys_Begin took.

@@ -65,10 +65,18 @@ int ZOL_DemoMain(int argc, char **argv)
     }
 
     unsigned clock = (unsigned)ZOL_ParseConfig("config.txt");
-    const unsigned asked = ZOL_Sys_AskMode();
+    const int chosen = ZOL_Sys_AskMode();
+    if (chosen < 0)
+        return 1;
+    const unsigned asked = (unsigned)chosen;
     ZOL_Sys_Begin();
 
-    ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel");
+    if (ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0) {
+        // Memory, display or settings could not be had; the reason is printed.
+        ZOL_FreeLowLevelAPI(1);
+        ZOL_Sys_End();
+        return 1;
+    }
     if (ZOL_CheckOpen2X(1, 1) == 13) {
         ZOL_FreeLowLevelAPI(1);
         ZOL_Sys_End();
@@ -186,7 +194,8 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_SetCPUClock(startClock);
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
     ZOL_SetDisplayMode(startMode, startDepth);
-    ZOL_FreeLowLevelAPI(1);
+    // A frame capture that was asked for and failed makes the run a failure.
+    const int status = ZOL_FreeLowLevelAPI(1) == 0 ? 0 : 1;
     ZOL_Sys_End();
-    return 0;
+    return status;
 }

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -337,6 +338,13 @@ TEST_F(Blitter, HugeBlitsOutsideVideoMemoryReturnAtOnce)
     EXPECT_EQ(mem[0x17], 0xFF);
     EXPECT_EQ(mem[0x18], 0x00);
     EXPECT_EQ(mem[0x400010], 0xFF);
+    // Found by fuzzing: a quarter turn whose source column starts (at the
+    // bottom row) far before video memory and climbs back into it; only the
+    // last pixel of the row lies inside.
+    P16(0x2000) = 0xBEEF;
+    ZOL_HwBitBltRotate(0x1000, 4, 1, 65535, 0x2000, INT_MIN, 5);
+    EXPECT_EQ(P16(0x1000 + 2 * 65534), 0xBEEF);
+    EXPECT_EQ(P16(0x1000 + 2 * 65533), 0);
 }
 
 // ---- Rotation -------------------------------------------------------------------------------

@@ -301,7 +301,12 @@ TEST_P(MikmodPlayback, LoudnessFollowsTheSections)
     const double blobs = s.rmsDb(kPartStarts[2] - kMusicStart, kPartStarts[3] - kMusicStart);
     const double ending = s.rmsDb(kModuleSeconds - 3, s.seconds());
     EXPECT_LT(boot, scenes3d - 8) << "the boot-up start is quiet";
-    EXPECT_LT(blobs, scenes3d - 2) << "the blobs are a breakdown";
+    EXPECT_LT(blobs, scenes3d - 4) << "the blobs are a breakdown";
+    // The lights' answer starts in a breakdown and builds back up.
+    const double lights = kPartStarts[0] - kMusicStart;
+    const double breakdown = s.rmsDb(lights + 24, lights + 26), build = s.rmsDb(lights + 30, lights + 32);
+    EXPECT_LT(breakdown, s.rmsDb(lights + 8, lights + 24) - 3) << "the lights' breakdown";
+    EXPECT_GT(build, breakdown + 2) << "the build after it";
     EXPECT_LT(ending, scenes3d - 3) << "the ending fades";
 }
 

@@ -7,20 +7,24 @@
 // The tune follows the demo's running order. Module times (the music starts
 // 2.25 s into the demo):
 //
-//     0.00  boot bar: power-on beep and memory check (speed 7, tempo 160)
+//     0.00  boot bar: power-on beep and memory check
 //     1.75  intro: terminal clicks, then pads and bells under the group logos,
-//           a groove that builds, the title hit and a snare roll   (31 bars)
-//    63.75  lights: the main theme over a four-to-the-floor groove  (20 bars)
-//   103.75  3D scenes: second theme, harmonised leads, tom fill     (25 bars)
-//   153.75  blobs: half-time breakdown with bells and plucks        (10 bars)
+//           a groove that builds, the reed's first taste of the theme, the
+//           title hit and a snare roll                              (31 bars)
+//    63.75  lights: the main theme on the saw lead; the answer starts in a
+//           breakdown and builds back up                            (20 bars)
+//   103.75  3D scenes: the second theme on the reed over a broken beat, then
+//           both leads together, the loudest stretch and a tom fill (25 bars)
+//   153.75  blobs: the drop: glassy pads and bells, a half-time beat (10 bars)
 //   173.75  voxel landscape: bouncy chip tune in C major            (14 bars)
-//   201.75  fractals: acid bass in E minor with gliding leads       (17 bars)
-//   235.75  twister and credits: both themes a tone higher, outro
-//           and a final chord                                       (33.5 bars)
+//   201.75  fractals: the acid bass alone, then reed and saw lead answering
+//           each other in E minor                                   (17 bars)
+//   235.75  twister and credits: both themes a tone higher, an outro on the
+//           reed and a final chord that fades out by 302.25      (33.5 bars)
 //   302.75  end
 //
-// Everything after the boot bar runs at speed 6, tempo 120: one row is 1/8 s,
-// a bar of 16 rows is 2 s, so every section starts on a pattern boundary.
+// After the boot bar every bar lasts exactly 2 s in any player (see timing()),
+// so every section starts on a pattern boundary at its demo time.
 // Standard library only; the output is the same on every run.
 
 #include <algorithm>
@@ -555,14 +559,16 @@ Sample makeSub()
 
 // Saw through a resonant lowpass that sweeps down over the first 64 cycles.
 // Starting it further in (sample offset) gives a darker, shorter "pew".
+constexpr int kAcidPeriod = 1024;
+
 Sample makeAcid()
 {
-    const int P = 128, A = 64;
+    const int P = kAcidPeriod, A = 64;
     std::vector<Osc> o = {{1, 1.0, 0.0, sawH}};
     auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
         double rc = settle(22.0, 2.6, t, 14.0, A);
         return resonant(r, rc, 5.0) * lowpass(r, rc * 2.0, 2);
-    });
+    }, 40);
     // The resonance makes the attack much louder than the tail; tame it a little.
     for (size_t i = 0; i < pcm.size(); ++i) {
         double t = double(i) / P;
@@ -594,35 +600,35 @@ Sample makePad(bool detuned)
 {
     std::vector<Osc> o = {{1, 1.0, 0.0, sawH}};
     if (detuned) o.push_back({2, 0.22, 0.3, sawH});
-    return padLayer(detuned ? "Warm pad B" : "Warm pad", detuned, o, 8.0, 0.7);
+    return padLayer(detuned ? "Warm pad B" : "Warm pad", detuned, o, 8.0, 0.45);
 }
 
 // Triangles with a touch of saw and a quiet octave: a glassy, soft pad.
 Sample makeSoftPad(bool detuned)
 {
     std::vector<Osc> o = {{1, 1.0, 0.0, triH}, {1, 0.35, 0.5, sawH}, {2, detuned ? 0.3 : 0.15, 0.11, sineH}};
-    return padLayer(detuned ? "Soft pad B" : "Soft pad", detuned, o, 5.0, 0.7);
+    return padLayer(detuned ? "Soft pad B" : "Soft pad", detuned, o, 5.0, 0.48);
 }
 
 // Three saws and a square, bright on the attack. The high-note version has
-// half the period so it keeps fewer partials and does not alias.
+// fewer partials so it does not alias.
 Sample makeLead(bool high)
 {
-    const int P = high ? 32 : 64, A = 8, N = 128;
+    const int P = high ? 64 : 128, A = 8, N = 128;
     std::vector<Osc> o = {{N, 0.8, 0.33, sawH}, {N - 1, 0.6, 0.0, sawH}, {N + 1, 0.6, 0.66, sawH},
                           {N, 0.35, 0.5, squareH}};
     evenOutPhases(o, N, 17);
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
         double rc = settle(24.0, 11.0, t, 2.5, A);
         return lowpass(r, rc, 2);
-    });
+    }, high ? 12 : 22);
     normalize(pcm, 0.95);
     return periodicSample(high ? "Lead (high)" : "Lead", P, A, N, true, pcm);
 }
 
-// The second lead voice: a hollow, breathy reed. Odd partials (a narrow
-// pulse softened into a clarinet-like tone) with a soft attack and a
-// breath of noise-free brightness that fades after the onset.
+// The second lead voice: a hollow reed. Mostly odd partials (a square
+// softened into a clarinet-like tone) with a soft attack and a brighter
+// onset that mellows as the note holds.
 Sample makeReed()
 {
     const int P = 512, A = 24;
@@ -637,21 +643,21 @@ Sample makeReed()
 
 Sample makeChip()
 {
-    const int P = 64;
+    const int P = 256;
     std::vector<Osc> o = {{1, 1.0, 0.0, squareH}};
-    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return lowpass(r, 16.0, 1); });
+    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return lowpass(r, 16.0, 1); }, 10);
     normalize(pcm, 0.9);
     return periodicSample("Chip square", P, 0, 1, true, pcm);
 }
 
 Sample makePluck()
 {
-    const int P = 64, A = 110;
+    const int P = 128, A = 110;
     std::vector<Osc> o = {{1, 1.0, 0.0, sawH}, {1, 0.5, 0.25, squareH}};
     auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
         double rc = 2.5 + 22.0 * std::exp(-t / 9.0);
         return lowpass(r, rc, 2) * std::exp(-t / 38.0);
-    });
+    }, 16);
     pcm.resize(size_t(P * A));   // no loop: it has died away by then
     fadeTail(pcm, size_t(P * 6));
     normalize(pcm, 0.95);
@@ -1068,6 +1074,8 @@ void chipChords(int ch, int bar0, const Prog &prog, const std::string &rhythm, i
             }
         }
     });
+    // The square loops forever: stop it where the progression ends.
+    g.cut(ch, R(bar0 + int(prog.size())));
 }
 
 // Melodies: tokens "NOTE:rows", "r:rows" for a rest, "-:rows" to extend the
@@ -1260,7 +1268,7 @@ const std::vector<Hit> kSnare = {{'S', SNARE, 60, 56}, {'s', SNARE, 60, 40}, {'g
 const std::vector<Hit> kHat = {{'X', HATC, 60, 40}, {'x', HATC, 60, 30}, {'o', HATC, 60, 20},
                                {'O', HATO, 60, 30}, {'p', HATO, 60, 20}};
 const std::vector<Hit> kPerc = {{'s', SHAKER, 60, 18}, {'S', SHAKER, 60, 28}, {'O', HATO, 60, 26},
-                                {'h', TOM, 64, 46},    {'m', TOM, 59, 46},    {'l', TOM, 53, 48},
+                                {'h', TOM, 64, 38},    {'m', TOM, 59, 38},    {'l', TOM, 53, 40},
                                 {'c', CLAP, 60, 34}};
 
 void drums(int bar, int count, const std::string &kick, const std::string &snare, const std::string &hat,
@@ -1418,7 +1426,7 @@ void intro()
     Prog slow = {"Am", "Am", "Fmaj7", "Fmaj7", "C", "C", "G", "G"};
     pads(4, slow, SOFTPAD, 28);
     forChords(4, slow, [](int row, int, const Chord &c) {
-        if ((row - R(4)) % 32 == 0) g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 30);
+        if ((row - R(4)) % 32 == 0) g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 22);
     });
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(4),
          "A5:3 C6:3 E6:2 A6:8 | r:8 G6:4 E6:4 | F6:3 E6:3 C6:2 A5:8 | r:16 |"
@@ -1446,7 +1454,7 @@ void intro()
     drumLine(C_SNARE, 23, "....C.......C.gs", kSnare);
     bassLine(C_BASS, 20, p20, ".rrr.rrr.rrr.rro", BASS, 38);
     arps(20, p20, "0123432101234321", nt("E4"), PLUCK, 24, 11);
-    play(Voice{C_LEAD, LEAD, 32, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
+    play(Voice{C_LEAD2, REED, 36, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
          "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | D5:3 F5:3 A5:2 F5:6 E5:2 | E5:3 D5:3 B4:2 G#4:8");
     riser(R(26), R(28), 4, 30, 0x03);
 
@@ -1479,20 +1487,50 @@ void lights()
     Prog all = intro;
     all.insert(all.end(), kProgA.begin(), kProgA.end());
     all.insert(all.end(), kProgA2.begin(), kProgA2.end());
-    pads(b0, all, PAD, 22);
-    drums(b0, 20, kFour, kBackbeat, kHats16, kOpenOff);
-    bassLine(C_BASS, b0, Prog(all.begin(), all.begin() + 12), "..r...r...r...o.", BASS, 42);
-    bassLine(C_BASS, b0 + 12, Prog(all.begin() + 12, all.end()), ".rrr.rrr.rro.rrr", BASS, 40);
-    arps(b0, all, "0123432101234321", nt("E4"), PLUCK, 22, 10);
-    drumLine(C_SNARE, b0 + 3, "....C.......Cgsg", kSnare);
-    // Theme and answer.
-    crash(R(b0 + 4), 44);
-    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 4), kThemeA);
+    // Bars 0-3: the groove alone, eighth hats and a plain offbeat bass.
+    pads(b0, intro, PAD, 20);
+    drums(b0, 4, kFour, kBackbeat, kHats8, "", -4);
+    drumLine(C_SNARE, b0 + 3, "....C.......Cgsg", kSnare, -4);
+    bassLine(C_BASS, b0, intro, "..r...r...r...o.", BASS, 40);
+    // Bars 4-11: the main theme over the full groove and the pluck arpeggio.
+    crash(R(b0 + 4), 46);
+    pads(b0 + 4, kProgA, PAD, 22);
+    drums(b0 + 4, 8, kFour, kBackbeat, kHats16, kOpenOff);
+    bassLine(C_BASS, b0 + 4, kProgA, "..r...r...r...o.", BASS, 42);
+    arps(b0 + 4, kProgA, "0123432101234321", nt("E4"), PLUCK, 22, 10);
+    play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 4), kThemeA);
     drumLine(C_SNARE, b0 + 11, "....C...g.s.SsSS", kSnare);
-    crash(R(b0 + 12), 46);
-    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 12), kThemeA2);
-    chipChords(C_BELL, b0 + 12, kProgA2, "x-.x-.x-x-.x-.x-", nt("A5"), 12);
-    drumLine(C_SNARE, b0 + 19, "....C...SsSsSSSS", kSnare);
+    // Bars 12-15: the answer starts in a breakdown: the beat drops out, the
+    // pads swell, a held sub and the reed's countermelody; then the kick
+    // returns and a snare roll builds back up.
+    crash(R(b0 + 12), 30);
+    pads(b0 + 12, Prog(kProgA2.begin(), kProgA2.begin() + 4), PAD, 18);
+    g.off(C_BASS, R(b0 + 12));
+    forChords(b0 + 12, Prog(kProgA2.begin(), kProgA2.begin() + 4),
+              [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 18); });
+    g.off(C_BASS2, R(b0 + 16));
+    drums(b0 + 12, 2, "", "", "....x.......x...", "s.s.S.s.s.s.S.s.", -12);
+    drums(b0 + 14, 1, "X.......X.......", "", "..x...x...x...x.", "", -10);
+    drums(b0 + 15, 1, "X...X...X...X...", "", "x.x.x.x.x.x.x.x.", "", -6);
+    snareRoll(b0 + 16, 1, 16, 50);
+    riser(R(b0 + 14), R(b0 + 15, 15), 4, 34, 0x04);
+    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 16}, R(b0 + 12), kThemeA2);
+    // The lead starts the answer softly and grows with the build.
+    for (int ch : {C_LEAD, C_ECHO})
+        for (int r = R(b0 + 12); r < R(b0 + 16); ++r) {
+            Cell &c = g.at(ch, r);
+            if (c.vol >= 0) c.vol = c.vol * (26 + 16 * (r - R(b0 + 12)) / 64) / 42;
+        }
+    play(Voice{C_LEAD2, REED, 24, -12, 0x44, 4, 0x18, -1, 3, 0}, R(b0 + 12),
+         "E5:16 | F5:8 E5:8 | E5:8 G5:8 | D5:16");
+    // Bars 16-19: everything back, chip chords sparkling above.
+    crash(R(b0 + 16), 50);
+    pads(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), PAD, 22);
+    drums(b0 + 16, 4, kFour, kBackbeat, kHats16, kOpenOff, 2);
+    bassLine(C_BASS, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), ".rrr.rrr.rro.rrr", BASS, 42);
+    chipChords(C_BELL, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "x-.x-.x-x-.x-.x-", nt("A5"), 14);
+    arps(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "0123432101234321", nt("E4"), PLUCK, 20, 9);
+    drumLine(C_SNARE, b0 + 19, "....C...SsSsSSSS", kSnare, 2);
     swell(R(b0 + 20), 38);
 }
 
@@ -1504,35 +1542,49 @@ void scenes3d()
     all.insert(all.end(), kProgB.begin(), kProgB.end());
     all.push_back("E");
     crash(R(b0), 54);
-    pads(b0, all, PAD, 20);
-    drums(b0, 24, kFour, "....S.......S...", kHats16, kOpenOff);
-    drumLine(C_SNARE, b0 + 7, "....S.......SgSS", kSnare);
+    // Torus: the second theme on the reed over a broken beat, glassy pads
+    // and a syncopated bass; no arpeggio, bells answer each phrase.
+    pads(b0, kProgB, SOFTPAD, 24);
+    for (int b = b0; b < b0 + 8; ++b) {
+        const bool fill = b % 4 == 2;
+        drums(b, 1, fill ? "X.....X...X..X.." : "X.....X...X.....", "....S..g....S..g", "x.xxx.xxx.xxx.xO",
+              fill ? "..........h.m.l." : "", -3);
+    }
+    bassLine(C_BASS, b0, kProgB, "R..r..o.R..r.o.r", BASS, 40);
+    play(Voice{C_LEAD2, REED, 44, 0, 0x54, 3, 0x18, C_ECHO, 3, 16}, R(b0), kThemeB);
+    play(Voice{C_BELL, BELL, 24, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0), "r:24 D6:8 r:24 E6:8 r:24 B5:8 r:24 G#5:8");
+    // Logos: the answer on the saw lead, the reed a third to a sixth below,
+    // four to the floor again.
+    crash(R(b0 + 8), 48);
+    pads(b0 + 8, kProgA2, PAD, 20);
+    drums(b0 + 8, 8, kFour, "....S.......S...", kHats16, kOpenOff);
     drumLine(C_SNARE, b0 + 15, "....S...S.S.SSSS", kSnare);
-    drumLine(C_SNARE, b0 + 23, "....S.......SSSS", kSnare);
-    bassLine(C_BASS, b0, Prog(all.begin(), all.begin() + 24), ".rro.rro.rro.rro", BASS, 42);
-    // Torus: the second theme with chip chords sparkling above.
-    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0), kThemeB);
-    chipChords(C_BELL, b0, kProgB, "x-.x-.x-x-.x-.x-", nt("A5"), 12);
-    arps(b0, kProgB, "0213243502132435", nt("E4"), PLUCK, 20, 9);
-    // Logos: the answer again, now with a harmony a third below.
-    crash(R(b0 + 8), 46);
+    bassLine(C_BASS, b0 + 8, kProgA2, ".rro.rro.rro.rro", BASS, 42);
     {
         auto mel = parseMelody(kThemeA2);
         play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 17}, R(b0 + 8), mel);
-        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8), harmonyBelow(mel, b0 + 8, kProgA2, kAMinor));
+        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8),
+             harmonyBelow(mel, b0 + 8, kProgA2, kAMinor));
     }
     arps(b0 + 8, kProgA2, "0123432101234321", nt("E4"), PLUCK, 20, 9);
-    // Spiked ball: the second theme, harmonised, over toms and driving bass.
-    crash(R(b0 + 16), 50);
+    // Spiked ball: the loudest stretch so far. The second theme on the saw
+    // lead with the reed below, toms, chip chords, driving bass.
+    crash(R(b0 + 16), 54);
+    Prog ball = kProgB;
+    ball.push_back("E");
+    pads(b0 + 16, ball, PAD, 22);
+    drums(b0 + 16, 8, kFour, "....S.......S...", kHats16, "", 1);
+    drumLine(C_SNARE, b0 + 23, "....S.......SSSS", kSnare, 1);
+    bassLine(C_BASS, b0 + 16, kProgB, ".rro.rro.rro.rro", BASS, 44);
     {
         auto mel = parseMelody(std::string(kThemeB) + " -:16");
-        play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 16), mel);
-        Prog prog = kProgB;
-        prog.push_back("E");
-        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harmonyBelow(mel, b0 + 16, prog, kAMinor));
+        play(Voice{C_LEAD, LEAD, 46, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 16), mel);
+        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16),
+             harmonyBelow(mel, b0 + 16, ball, kAMinor));
     }
+    chipChords(C_BELL, b0 + 16, kProgB, "x-.x-.x-x-.x-.x-", nt("A5"), 14);
     for (int b = b0 + 16; b < b0 + 24; ++b)
-        drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc);
+        drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc, 2);
     arps(b0 + 16, kProgB, "0213243502132435", nt("E4"), PLUCK, 20, 9);
     // Fill into the blobs: tom run and a roll, the leads holding their last note.
     g.note(C_BASS, R(b0 + 24), nt("E2"), BASS, 40);
@@ -1546,20 +1598,20 @@ void blobs()
 {
     const int b0 = 76;
     Prog dream = {"Fmaj7", "Em7", "Dm7", "Esus4,E", "Fmaj7", "Em7", "Dm7", "Esus4,E"};
-    crash(R(b0), 34);
-    g.note(C_KICK, R(b0), 60, KICK, 56);
+    // The drop: a soft crash, then only glassy pads, bells and a slow sub.
+    crash(R(b0), 30);
     g.off(C_BASS, R(b0));
-    pads(b0, dream, SOFTPAD, 20);
-    pads(b0 + 8, {"Fmaj7", "G"}, PAD, 18);
-    forChords(b0, dream, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 30); });
+    pads(b0, dream, SOFTPAD, 16);
+    pads(b0 + 8, {"Fmaj7", "G"}, PAD, 20);
+    forChords(b0, dream, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 16); });
     g.off(C_BASS2, R(b0 + 8));
-    arps(b0, dream, "0213243502132435", nt("E4"), PLUCK, 17, 10);
-    play(Voice{C_BELL, BELL, 26, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0),
+    arps(b0 + 4, Prog(dream.begin() + 4, dream.end()), "0213243502132435", nt("E4"), PLUCK, 13, 7);
+    play(Voice{C_BELL, BELL, 24, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0),
          "E6:8 C6:8 | B5:8 G5:4 B5:4 | A5:8 F5:4 A5:4 | A5:8 G#5:8 |"
          "E6:4 G6:4 A6:8 | G6:8 E6:4 D6:4 | F6:8 D6:4 C6:4 | B5:16");
-    drums(b0, 4, "", "", "", "s.s.S.s.s.s.S.s.", -4);
+    drums(b0, 4, "", "", "", "s.s.S.s.s.s.S.s.", -12);
     // Half-time beat in the second half.
-    drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -10);
+    drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -14);
     // Build into the landscape.
     g.off(C_ARP, R(b0 + 8));
     bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 36);
@@ -1611,7 +1663,9 @@ void fractals()
     const char *slides = "..s.....s.s...s.";
     forChords(b0, prog, [&](int row, int, const Chord &c) {
         int bar = (row - R(b0)) / 16;
-        int offs = bar < 4 ? 0x18 : bar < 8 ? 0x10 : 0x08;
+        // Offsets in cycles of the sweep (48, 32, 16), in the command's
+        // units of 256 sample points.
+        int offs = (bar < 4 ? 48 : bar < 8 ? 32 : 16) * kAcidPeriod / 256;
         int root = inRegister(c.root, 33);
         bool minor = c.iv[1] == 3;
         for (int s = 0; s < 16; ++s) {
@@ -1635,15 +1689,19 @@ void fractals()
             }
         }
     });
-    drums(b0, 16, kFour, "....C.......C...", kHats16, "");
+    drums(b0, 4, kFour, "", kHats8, "", -4);
+    drums(b0 + 4, 4, kFour, "....C.......C...", kHats16, "", -2);
+    drums(b0 + 8, 8, kFour, "....C.......C...", kHats16, "", 2);
     for (int b = b0 + 4; b < b0 + 16; ++b)
         drumLine(C_PERC, b, (b % 4 == 3) ? "..O...O...O.hmml" : "..O...O...O...O.", kPerc);
     pads(b0 + 4, Prog(prog.begin() + 4, prog.end()), SOFTPAD, 22, 52, 72);
     chipChords(C_BELL, b0 + 4, Prog(prog.begin() + 4, prog.end()), "x--x--x-x--x--x-", nt("E5"), 12);
     crash(R(b0 + 8), 46);
-    play(Voice{C_LEAD, LEAD, 40, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 8),
-         "E5:8 /A5:8 | G5:12 E5:4 | F#5:8 /A5:8 | B5:16 | C6:8 B5:4 A5:4 | G5:8 /E6:8 | D#6:12 C6:2 B5:2 | B5:16 |"
-         "C#6:16");
+    play(Voice{C_LEAD2, REED, 46, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 8),
+         "E5:8 /A5:8 | G5:12 E5:4 | F#5:8 /A5:8 | B5:16");
+    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 12),
+         "C6:8 B5:4 A5:4 | G5:8 /E6:8 | D#6:12 C6:2 B5:2 | B5:16 | C#6:16");
+    play(Voice{C_LEAD2, REED, 30, 0, 0x64, 4, 0x10, -1, 3, 0}, R(b0 + 12), "E5:8 D5:8 | E5:16 | F#5:16 | D#5:16");
     // Bar 116: the turn towards B minor.
     pads(b0 + 16, {"F#"}, PAD, 26);
     bassLine(C_BASS, b0 + 16, {"F#"}, "R.......r.r.r.r.", BASS, 40);
@@ -1684,7 +1742,7 @@ void finale()
         auto mel = parseMelody(kThemeB);
         play(lead, R(b0 + 16), mel);
         auto harm = harmonyBelow(mel, b0 + 16, kProgB, kAMinor);
-        play(Voice{C_BELL, CHIP, 20, up, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harm);
+        play(Voice{C_LEAD2, REED, 34, up, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harm);
     }
     for (int b = b0 + 16; b < b0 + 24; ++b)
         drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc);
@@ -1699,10 +1757,10 @@ void finale()
     bassLine(C_BASS, o, Prog(outro.begin(), outro.begin() + 4), "..r...r...r...r.", BASS, 38);
     forChords(o + 4, Prog(outro.begin() + 4, outro.end()),
               [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 36); });
-    Voice soft{C_LEAD, LEAD, 34, up, 0x64, 3, 0x18, C_ECHO, 3, 15};
+    Voice soft{C_LEAD2, REED, 38, up, 0x64, 3, 0x18, C_ECHO, 3, 15};
     play(soft, R(o),
          "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 D5:8");
-    g.ramp(C_LEAD, R(o) + 1, R(o + 4), 34, 26);
+    g.ramp(C_LEAD2, R(o) + 1, R(o + 4), 38, 28);
     arps(o, Prog(outro.begin(), outro.begin() + 4), "0123432101234321", nt("F#4"), PLUCK, 18, 9);
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(o + 4),
          "D6:8 B5:8 | C#6:8 E6:8 | F#6:16 | E6:8 C#6:8");
@@ -1795,6 +1853,19 @@ void compose()
     voxel();
     fractals();
     finale();
+    if (std::getenv("ORV_MUSIC_HELD")) {
+        // Development aid: every note held for more than 6 bars.
+        for (int ch = 0; ch < NCH; ++ch) {
+            int start = -1;
+            for (int r = 0; r <= kRows; ++r) {
+                const bool ev = r == kRows || g.at(ch, r).note != NOTE_NONE;
+                if (!ev) continue;
+                if (start >= 0 && r - start > 96)
+                    std::fprintf(stderr, "channel %d: note at row %d held for %d rows\n", ch, start, r - start);
+                start = (r < kRows && g.at(ch, r).note >= 0 && g.at(ch, r).note < 120) ? r : -1;
+            }
+        }
+    }
     // The pads' second layer plays what the first plays.
     for (int r = 0; r < kRows; ++r)
         for (int k = 0; k < 3; ++k) {
@@ -1850,8 +1921,12 @@ std::vector<uint8_t> packPattern(int first, int rows)
     std::vector<uint8_t> d;
     for (int r = first; r < first + rows; ++r) {
         for (int ch = 0; ch < NCH; ++ch) {
-            if (!on[size_t(ch)]) continue;
-            const Cell &c = g.at(ch, r);
+            Cell c = g.at(ch, r);
+            if (!on[size_t(ch)]) {
+                // A muted channel keeps the speed and tempo it carries.
+                if (c.fx != 'A' - 'A' + 1 && c.fx != 'T' - 'A' + 1) continue;
+                c = Cell{NOTE_NONE, 0, -1, c.fx, c.fxp};
+            }
             int mask = 0;
             if (c.note != NOTE_NONE) mask |= 1;
             if (c.ins) mask |= 2;

@@ -2,12 +2,13 @@
 // the program plays the soundtrack (no interpolation, 16-bit stereo), and
 // reports what came out, counted in mixed samples:
 //
-//   music_measure [-r RATE] [-v VOLUME] [-w OUT.wav] [MODULE.it]
+//   music_measure [-r RATE] [-v VOLUME] [-s CHANNELS] [-w OUT.wav] [MODULE.it]
 //
 // Without MODULE.it the built-in soundtrack is measured. Prints the time of
 // every order change (frames mixed before it / RATE), the song's length, the
 // peak and clipped samples, and the RMS level of every second. -w also writes
-// the mix as a WAV file for sox.
+// the mix as a WAV file for sox; -s plays only the listed channels (counted
+// from 0, separated by commas).
 #include <mikmod.h>
 
 #include <algorithm>
@@ -89,15 +90,16 @@ void writeWav(const std::string &path, const std::vector<int16_t> &pcm, int rate
 int main(int argc, char **argv)
 {
     int rate = 44100, volume = 128;
-    std::string wav, file;
+    std::string wav, file, solo;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-r" && i + 1 < argc) rate = std::atoi(argv[++i]);
         else if (a == "-v" && i + 1 < argc) volume = std::atoi(argv[++i]);
         else if (a == "-w" && i + 1 < argc) wav = argv[++i];
+        else if (a == "-s" && i + 1 < argc) solo = argv[++i];
         else if (!a.empty() && a[0] != '-') file = a;
         else {
-            std::fprintf(stderr, "usage: music_measure [-r RATE] [-v VOLUME 0..128] [-w OUT.wav] [MODULE.it]\n");
+            std::fprintf(stderr, "usage: music_measure [-r RATE] [-v VOLUME 0..128] [-s CHANNELS] [-w OUT.wav] [MODULE.it]\n");
             return 2;
         }
     }
@@ -136,6 +138,18 @@ int main(int argc, char **argv)
     mod->loop = 0;
     Player_Start(mod);
     Player_SetVolume(SWORD(volume));
+    if (!solo.empty()) {
+        std::vector<bool> keep(size_t(mod->numchn), false);
+        for (const char *p = solo.c_str(); *p;) {
+            char *end = nullptr;
+            long ch = std::strtol(p, &end, 10);
+            if (end == p) break;
+            if (ch >= 0 && ch < long(keep.size())) keep[size_t(ch)] = true;
+            p = *end ? end + 1 : end;
+        }
+        for (int ch = 0; ch < mod->numchn; ++ch)
+            if (!keep[size_t(ch)]) Player_Mute(ch);
+    }
 
     // Small blocks, so that an order change is placed to within 16 frames.
     std::vector<int16_t> pcm, buf(32);
@@ -157,13 +171,26 @@ int main(int argc, char **argv)
 
     const size_t frames = pcm.size() / 2;
     int peak = 0;
-    size_t clipped = 0;
-    for (int16_t v : pcm) {
-        peak = std::max(peak, std::abs(int(v)));
+    size_t clipped = 0, peakAt = 0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const int v = pcm[i];
+        if (std::abs(v) > peak) {
+            peak = std::abs(v);
+            peakAt = i / 2;
+        }
         clipped += (v == 32767 || v == -32768) ? 1 : 0;
     }
-    std::printf("length %.4f s (%zu frames), peak %d (%.2f dBFS), %zu clipped samples\n", double(frames) / rate,
-                frames, peak, 20 * std::log10(std::max(1, peak) / 32768.0), clipped);
+    std::printf("length %.4f s (%zu frames), peak %d (%.2f dBFS) at %.3f s, %zu clipped samples\n",
+                double(frames) / rate, frames, peak, 20 * std::log10(std::max(1, peak) / 32768.0),
+                double(peakAt) / rate, clipped);
+    // The loudest moment of every ten seconds, to see where the headroom goes.
+    std::printf("peak per 10 s (dBFS):");
+    for (size_t a = 0; a < frames; a += size_t(rate) * 10) {
+        int p = 0;
+        for (size_t i = a * 2; i < std::min(pcm.size(), (a + size_t(rate) * 10) * 2); ++i) p = std::max(p, std::abs(int(pcm[i])));
+        std::printf(" %.1f", 20 * std::log10(std::max(1, p) / 32768.0));
+    }
+    std::printf("\n");
     std::printf("RMS per second (dBFS):\n");
     for (size_t s = 0; s * rate < frames; ++s) {
         double sum = 0;
