@@ -21,7 +21,8 @@ unsigned *g_ulDualCoreMsg = 0;
 SDL_Thread *g_ThreadId = 0;
 
 static_assert(sizeof(ZOL_DualCoreItemHdr) == ZOL_CPQ_WORDS * 4, "the header is eight words");
-static_assert(sizeof(std::atomic<unsigned>) == sizeof(unsigned), "the header words are plain words");
+static_assert(sizeof(std::atomic<unsigned>) == 4 && alignof(std::atomic<unsigned>) == 4,
+              "the header words are plain words");
 
 namespace {
 

@@ -160,12 +160,16 @@ void VerticalBlank()
     CompletePendingBlits();
     s.frames++;
     s.readsSinceFrame = 0;
-    GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
-    GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     // Frames count from 1, as the desktop's presented frames after its title
     // card (its file 0, which the handheld shows without a frame of its own):
-    // file n holds the same moment in both programs.
-    if (!s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0) {
+    // file n holds the same moment in both programs. While capturing, only
+    // the frames kept are drawn: nobody sees the others.
+    const bool keep = !s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0;
+    if (keep || s.capture.empty()) {
+        GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
+        GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
+    }
+    if (keep) {
         char name[300];
         snprintf(name, sizeof name, "%s_%.6u.bmp", s.capture.c_str(), s.frames / (unsigned)s.captureEvery);
         GP2XSim_WriteBMP(name, s.frame.data(), s.frameW, s.frameH);
