@@ -7,11 +7,11 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
-           libgtest-dev libbenchmark-dev openmpt123 sox
+           libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test asan tsan bench clean
+.PHONY: all deps build run test video asan tsan bench clean
 
 all: build
 
@@ -35,6 +35,12 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole demo as TheOrvalith.mp4 (ffmpeg encodes it); VIDEO_LAYOUT=panel
+# frames it with the handheld picture, ORVALITH_START/ORVALITH_END record a stretch.
+VIDEO_LAYOUT ?= tv
+video: build
+	cd $(BUILD) && ORVALITH_VIDEO='$(CURDIR)/TheOrvalith.mp4' ORVALITH_VIDEO_LAYOUT='$(VIDEO_LAYOUT)' ./TheOrvalith.exe
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON

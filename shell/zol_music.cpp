@@ -102,38 +102,50 @@ int IncMikMod_ExtractMainMusic(void)
     return 0;
 }
 
+// libasound reports every failure on standard error, eight lines for one
+// missing sound card, whether libmikmod's ALSA driver or SDL's opens it.
+// While the outputs are tried those reports are kept quiet; the outcome is
+// told in one line instead.
+typedef void (*AlsaErrorHandler)(const char *, int, const char *, int, const char *, ...);
+typedef int (*AlsaSetHandler)(AlsaErrorHandler);
+static void AlsaQuiet(const char *, int, const char *, int, const char *, ...) {}
+
+static void *s_pAlsaLib = 0;
+
+static AlsaSetHandler AlsaHandlerSetter(void)
+{
+    if (!s_pAlsaLib)
+        s_pAlsaLib = dlopen("libasound.so.2", RTLD_NOW);
+    return s_pAlsaLib ? (AlsaSetHandler)dlsym(s_pAlsaLib, "snd_lib_error_set_handler") : 0;
+}
+
+static void AlsaReports(bool on)
+{
+    AlsaSetHandler set = AlsaHandlerSetter();
+    if (set)
+        set(on ? 0 : AlsaQuiet);
+}
+
 // libmikmod's ALSA driver aborts the process (through libasound's assertion
 // on a null handle) when ALSA has no default output it can open, so ALSA is
 // only tried after the same device has been seen to open.
-typedef void (*AlsaErrorHandler)(const char *, int, const char *, int, const char *, ...);
-static void AlsaQuiet(const char *, int, const char *, int, const char *, ...) {}
-
 static int AlsaDefaultOpens(void)
 {
-    void *lib = dlopen("libasound.so.2", RTLD_NOW);
-    if (!lib)
+    AlsaHandlerSetter();
+    if (!s_pAlsaLib)
         return 0;
     typedef int (*OpenFn)(void **, const char *, int, int);
     typedef int (*CloseFn)(void *);
-    typedef int (*SetHandlerFn)(AlsaErrorHandler);
-    OpenFn open = (OpenFn)dlsym(lib, "snd_pcm_open");
-    CloseFn close = (CloseFn)dlsym(lib, "snd_pcm_close");
-    SetHandlerFn setHandler = (SetHandlerFn)dlsym(lib, "snd_lib_error_set_handler");
-    int ok = 0;
-    if (open && close) {
-        if (setHandler)
-            setHandler(AlsaQuiet);
-        void *pcm = 0;
-        const int playback = 0, nonBlocking = 1;
-        if (open(&pcm, "default", playback, nonBlocking) == 0 && pcm) {
-            close(pcm);
-            ok = 1;
-        }
-        if (setHandler)
-            setHandler(0);
-    }
-    dlclose(lib);
-    return ok;
+    OpenFn open = (OpenFn)dlsym(s_pAlsaLib, "snd_pcm_open");
+    CloseFn close = (CloseFn)dlsym(s_pAlsaLib, "snd_pcm_close");
+    if (!open || !close)
+        return 0;
+    void *pcm = 0;
+    const int playback = 0, nonBlocking = 1;
+    if (open(&pcm, "default", playback, nonBlocking) != 0 || !pcm)
+        return 0;
+    close(pcm);
+    return 1;
 }
 
 static int DriverNumber(MDRIVER *driver)
@@ -146,6 +158,9 @@ static int DriverNumber(MDRIVER *driver)
             return n;
     }
 }
+
+// True once MikMod_Init has been called: libmikmod may only be shut down then.
+static bool s_bLibraryStarted = false;
 
 // Starts libmikmod on one driver; ALSA only when its device opens.
 static int InitOn(MDRIVER *driver, UWORD mode)
@@ -161,7 +176,79 @@ static int InitOn(MDRIVER *driver, UWORD mode)
     }
     md_mode = mode;
     md_device = (UWORD)n;
+    s_bLibraryStarted = true;
     return MikMod_Init("") ? 1 : 0;
+}
+
+// The recording output: libmikmod's software mixer, run only when the
+// recording asks for the sound of one more frame.
+static int RecorderInit(void) { return VC_Init(); }
+static int RecorderReset(void) { return 0; }
+static BOOL RecorderIsPresent(void) { return 1; }
+static void RecorderCommandLine(const CHAR *) {}
+static void RecorderUpdate(void) {}
+
+static MDRIVER s_RecordDriver = {0,
+                                 "Orvalith recorder",
+                                 "1.0",
+                                 0,
+                                 255,
+                                 "orvrecord",
+                                 0,
+                                 RecorderCommandLine,
+                                 RecorderIsPresent,
+                                 VC_SampleLoad,
+                                 VC_SampleUnload,
+                                 VC_SampleSpace,
+                                 VC_SampleLength,
+                                 RecorderInit,
+                                 VC_Exit,
+                                 RecorderReset,
+                                 VC_SetNumVoices,
+                                 VC_PlayStart,
+                                 VC_PlayStop,
+                                 RecorderUpdate,
+                                 0,
+                                 VC_VoiceSetVolume,
+                                 VC_VoiceGetVolume,
+                                 VC_VoiceSetFrequency,
+                                 VC_VoiceGetFrequency,
+                                 VC_VoiceSetPanning,
+                                 VC_VoiceGetPanning,
+                                 VC_VoicePlay,
+                                 VC_VoiceStop,
+                                 VC_VoiceStopped,
+                                 VC_VoiceGetPosition,
+                                 VC_VoiceRealVolume};
+
+static bool s_bRecording = false;
+
+void IncMikMod_SetRecording(int on) { s_bRecording = on != 0; }
+
+void IncMikMod_Mix(short *pcm, unsigned frames)
+{
+    const unsigned bytes = frames * 4;
+    unsigned done = 0;
+    if (Player_Active())
+        done = (unsigned)VC_WriteBytes((SBYTE *)pcm, bytes);
+    if (done < bytes)
+        memset((char *)pcm + done, 0, bytes - done);
+}
+
+void IncMikMod_Skip(unsigned ms)
+{
+    static short scratch[4096 * 2];
+    unsigned long long left = (unsigned long long)ms * (unsigned)md_mixfreq / 1000u;
+    if (!Player_Active())
+        return;
+    // The output's own mixing (SDL's audio thread) waits meanwhile.
+    MikMod_Lock();
+    while (left) {
+        const unsigned n = left < 4096 ? (unsigned)left : 4096u;
+        VC_WriteBytes((SBYTE *)scratch, n * 4);
+        left -= n;
+    }
+    MikMod_Unlock();
 }
 
 int IncMikMod_InitPlayer(void)
@@ -182,19 +269,55 @@ int IncMikMod_InitPlayer(void)
     // silent driver comes last, so that a machine without sound output still
     // shows the demo. (libmikmod's own detection would stop at the first
     // driver that says it is present, even when that one then fails to start.)
-    MDRIVER *const preference[] = {&drv_sdl, &drv_pulseaudio, &drv_alsa, &drv_nos};
+    static const struct {
+        MDRIVER *driver;
+        const char *name;
+    } outputs[] = {{&drv_sdl, "SDL"}, {&drv_pulseaudio, "PulseAudio"}, {&drv_alsa, "ALSA"}, {&drv_nos, 0}};
+    if (s_bRecording) {
+        MikMod_RegisterDriver(&s_RecordDriver);
+        return InitOn(&s_RecordDriver, mode);
+    }
     const char *forced = getenv("ORVALITH_SOUND");
-    if (forced && *forced) {
-        for (MDRIVER *d : preference)
-            if (strcmp(forced, d->Alias) == 0)
-                return InitOn(d, mode);
+    if (forced && !*forced)
+        forced = 0;
+    bool known = !forced;
+    for (const auto &o : outputs)
+        known = known || strcmp(forced, o.driver->Alias) == 0;
+    if (!known) {
+        printf("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound.\n");
         MikMod_errno = MMERR_INVALID_DEVICE;
         return 1;
     }
-    for (MDRIVER *d : preference)
-        if (InitOn(d, mode) == 0)
-            return 0;
-    return 1;
+
+    AlsaReports(false);
+    int result = 1;
+    for (const auto &o : outputs) {
+        if (forced && strcmp(forced, o.driver->Alias) != 0)
+            continue;
+        result = InitOn(o.driver, mode);
+        if (result == 0) {
+            if (o.name)
+                printf("Sound output: %s\n", o.name);
+            else if (forced)
+                printf("Sound output: none (ORVALITH_SOUND=nosound)\n");
+            else
+                printf("No sound output could start: the demo plays silently.\n");
+            break;
+        }
+    }
+    AlsaReports(true);
+    return result;
+}
+
+void IncMikMod_Shutdown(MODULE *player)
+{
+    if (!s_bLibraryStarted)
+        return;
+    Player_Stop();
+    if (player)
+        Player_Free(player);
+    MikMod_Exit();
+    s_bLibraryStarted = false;
 }
 
 void TinyMenu_VolumeUpdate(void) { Player_SetVolume((SWORD)ZOL_TMV_Vol_GetVolume()); }

@@ -23,6 +23,7 @@
 #include "zol_lowLevelWin.h"
 #include "zol_music.h"
 #include "zol_platform.h"
+#include "zol_playback.h"
 #include "zol_tinymenu_vol.h"
 
 const ZOL_TimelineEntry g_ZOL_TIMELINE[ZOL_TIMELINE_ENTRIES] = {
@@ -41,25 +42,24 @@ const ZOL_TimelineEntry g_ZOL_TIMELINE[ZOL_TIMELINE_ENTRIES] = {
 
 // The start-up question, or its answer from the environment:
 // ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
-// ORVALITH_FULLSCREEN=yes|no answers the question.
-static unsigned ChooseMode()
+// ORVALITH_FULLSCREEN=yes|no answers the question. -1 when the user closed
+// the question instead of answering it.
+static int ChooseMode()
 {
     const char *mode = getenv("ORVALITH_MODE");
     if (mode && *mode) {
         int m = atoi(mode);
         if (m == 0 || m == 12 || m == 26)
-            return (unsigned)m;
+            return m;
         printf("ORVALITH_MODE must be 0, 12 or 26; using 0.\n");
         return 0;
     }
     const char *full = getenv("ORVALITH_FULLSCREEN");
     if (full && *full)
         return strcmp(full, "yes") == 0 ? 12 : 0;
-    return PLAT_AskYesNo("The Orvalith",
-                         "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC 360x240), No: GP2X F200 "
-                         "(LCD 320x240)")
-               ? 12
-               : 0;
+    const int yes = PLAT_AskYesNo("The Orvalith", "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC "
+                                                  "360x240), No: GP2X F200 (LCD 320x240)");
+    return yes < 0 ? -1 : yes ? 12 : 0;
 }
 
 static SDL_Surface *MakeIcon()
@@ -75,6 +75,16 @@ static SDL_Surface *MakeIcon()
         }
     }
     return icon;
+}
+
+// Leaves before the demo plays: releases what start-up has taken so far.
+static int EndEarly(SDL_Surface *icon, int status)
+{
+    ZOL_FreeLowLevelAPI(1);
+    if (icon)
+        SDL_FreeSurface(icon);
+    PLAT_Quit();
+    return status;
 }
 
 static bool MusicRunning(bool started, MODULE *player) { return started && player && Player_Active(); }
@@ -93,30 +103,49 @@ int ZOL_DemoMain(int argc, char **argv)
             extract = true;
     }
 
+    ZOL_Playback play;
+    if (ZOL_ReadPlayback(&play) != 0)
+        return 1;
+    // A recording plays unseen on the fixed clock; its layout sets the mode.
+    if (play.video) {
+        setenv("ORVALITH_CLOCK", "fixed", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const char *tv = getenv("ORVALITH_MODE");
+        setenv("ORVALITH_MODE", play.videoPanel ? "0" : tv && strcmp(tv, "26") == 0 ? "26" : "12", 1);
+        IncMikMod_SetRecording(1);
+    }
+
     unsigned clock = (unsigned)ZOL_ParseConfig("config.txt");
-    unsigned mode = ChooseMode();
+    const int chosen = ChooseMode();
+    if (chosen < 0) {
+        PLAT_Quit();
+        return 0;
+    }
+    const unsigned mode = (unsigned)chosen;
     bool fullScreen = mode != 0;
 
-    PLAT_Init();
+    // Without a window the demo cannot run (the platform has said why).
+    if (PLAT_Init() != 0)
+        return 1;
     SDL_Surface *icon = MakeIcon();
     if (icon)
         PLAT_SetIcon(icon);
     PLAT_ShowCursor(1);
 
-    ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel");
-    if (ZOL_CheckOpen2X(1, 1) == 13) {
-        ZOL_FreeLowLevelAPI(1);
-        if (icon)
-            SDL_FreeSurface(icon);
-        PLAT_Quit();
-        return 0;
-    }
+    if (ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0)
+        return EndEarly(icon, 1);
+    if (ZOL_CheckOpen2X(1, 1) == 13)
+        return EndEarly(icon, 0);
 
     unsigned startMode;
     int startDepth;
     unsigned startClock = 0;
     ZOL_GetDisplayMode(&startMode, &startDepth);
-    ZOL_SetDisplayMode(mode, 16);
+    if (ZOL_SetDisplayMode(mode, 16) != 0)
+        return EndEarly(icon, 1);
+    if (play.video && ZOL_WinVideoStart(play.video, play.videoPanel, (play.endMs - play.startMs) * 60u / 1000u) != 0)
+        return EndEarly(icon, 1);
     if (fullScreen)
         ZOL_SetTvInterlace(0);
     if (clock) {
@@ -150,7 +179,7 @@ int ZOL_DemoMain(int argc, char **argv)
         exit(IncMikMod_ExtractMainMusic());
 
     MODULE *player = 0;
-    bool normalExit = false;
+    bool normalExit = false, reachedEnd = false;
     if (IncMikMod_InitPlayer() != 0) {
         printf("Could not init sound: %s\n", MikMod_strerror(MikMod_errno));
     } else {
@@ -161,14 +190,29 @@ int ZOL_DemoMain(int argc, char **argv)
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
             e.Reset();
 
+        // One entry on its own plays in a window of its own length.
+        const ZOL_TimelineEntry *timeline = g_ZOL_TIMELINE;
+        int entries = ZOL_TIMELINE_ENTRIES;
+        ZOL_TimelineEntry single;
+        if (play.part >= 0) {
+            single = g_ZOL_TIMELINE[play.part];
+            single.start = play.startMs;
+            single.end = play.endMs;
+            timeline = &single;
+            entries = 1;
+        }
+
         bool musicStarted = false;
         unsigned previous = 0;
         ZOL_TMV_Start_Absolute_Timer();
         for (;;) {
-            unsigned t = ZOL_TMV_Retrieve_Absolute_Timer();
+            unsigned t = play.startMs + ZOL_TMV_Retrieve_Absolute_Timer();
             if (!musicStarted && player && t > 2249) {
                 Player_Start(player);
                 Player_SetVolume((SWORD)ZOL_TMV_Vol_GetVolume());
+                // A run that starts late joins the music where the demo is.
+                if (play.startMs > 2250)
+                    IncMikMod_Skip(t - 2250);
                 musicStarted = true;
             }
             unsigned state;
@@ -177,9 +221,11 @@ int ZOL_DemoMain(int argc, char **argv)
                 break;
             ZOL_TMV_HandleVolAndTinyMenu(state, previous);
             if (ZOL_TMV_TinyMenu_GetState() == 0) {
-                for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
+                for (int i = 0; i < entries; i++) {
+                    const ZOL_TimelineEntry &e = timeline[i];
                     if (e.start <= t && t < e.end)
                         e.Paint(t - e.start, e.end - e.start, mode);
+                }
                 if (MusicRunning(musicStarted, player))
                     MikMod_Update();
             }
@@ -187,15 +233,23 @@ int ZOL_DemoMain(int argc, char **argv)
             if (MusicRunning(musicStarted, player))
                 MikMod_Update();
             ZOL_LowLevelAPI_SoftRender();
+            if (play.video && t < play.endMs) {
+                short pcm[735 * 2]; // the sound of one frame at 60 per second
+                IncMikMod_Mix(pcm, 735);
+                if (ZOL_WinVideoAddFrame(pcm, 735) != 0)
+                    break;
+            }
             ZOL_DelayMS(1);
             if (MusicRunning(musicStarted, player))
                 MikMod_Update();
             previous = state;
-            if (t >= ZOL_DEMO_END_MS || ZOL_TMV_TinyMenu_GetState() == 2)
+            reachedEnd = t >= play.endMs;
+            if (reachedEnd || ZOL_TMV_TinyMenu_GetState() == 2)
                 break;
         }
         normalExit = true;
     }
+    const int status = play.video ? ZOL_WinVideoFinish(reachedEnd) : 0;
 
     if (normalExit) {
         ZOL_SetYUVVideoPlane(1, 0, 0, 0, 319, 240, 240, 320, 0, 0, 0, 0, 0, 0);
@@ -215,10 +269,7 @@ int ZOL_DemoMain(int argc, char **argv)
             ZOL_SetTvInterlace(1);
     }
     ZOL_DualCoreStop();
-    Player_Stop();
-    if (player)
-        Player_Free(player);
-    MikMod_Exit();
+    IncMikMod_Shutdown(player);
     if (clock)
         ZOL_SetCPUClock(startClock);
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
@@ -227,5 +278,5 @@ int ZOL_DemoMain(int argc, char **argv)
     if (icon)
         SDL_FreeSurface(icon);
     PLAT_Quit();
-    return 0;
+    return status;
 }
