@@ -4,19 +4,32 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs for in `make fuzz`.
+FUZZ_TIME  ?= 60
+FUZZ_TARGETS = parseconfig osd_spu compositor blitter module_reader
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
+# g++-arm-linux-gnueabi: the tests check that the engine compiles for the handheld's 32-bit ARM.
 PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
-           libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg
+           libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi
+# libFuzzer comes with clang.
+FUZZ_PACKAGES = clang
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test video asan tsan bench clean
+.PHONY: all deps fuzz-deps install-packages build run test video asan tsan fuzz bench timing clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES) $(FUZZ_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(WANTED); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
@@ -45,15 +58,36 @@ video: build
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	# Leak checking stays on for our code; only the SDL compatibility library's own leaks are suppressed.
+	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS)
 
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R 'DualCore|Coprocessor'
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R 'DualCore|Coprocessor'
+
+# libFuzzer targets, built with clang in their own folder; each runs for
+# FUZZ_TIME seconds from its corpus (kept in the build folder) and the
+# regression inputs of tests/fuzz/regressions, and stops at the first fault.
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@cd $(FUZZ_BUILD) && mkdir -p artifacts && for t in $(FUZZ_TARGETS); do \
+	  mkdir -p corpus/$$t; \
+	  dict=""; [ -f $(CURDIR)/tests/fuzz/$$t.dict ] && dict="-dict=$(CURDIR)/tests/fuzz/$$t.dict"; \
+	  seen=""; [ -d $(CURDIR)/tests/fuzz/regressions/$$t ] && seen="$(CURDIR)/tests/fuzz/regressions/$$t"; \
+	  echo "== fuzz_$$t for $(FUZZ_TIME) s"; \
+	  ./fuzz_$$t $$dict -max_total_time=$(FUZZ_TIME) -timeout=10 -report_slow_units=2 -print_final_stats=1 \
+	    -artifact_prefix=artifacts/$$t- corpus/$$t $$seen || exit 1; \
+	done
 
 bench: build
 	$(BUILD)/orvalith_bench
 
+# The whole demo headless on the fixed clock in each display mode, timed.
+timing: build
+	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

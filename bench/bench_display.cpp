@@ -130,7 +130,7 @@ double MemcpyNanos(size_t bytes)
 }
 
 template <typename F>
-void TimedLoop(benchmark::State &state, F &&body)
+void TimedLoop(benchmark::State &state, F &&body, long long modeIndex = -1)
 {
     int w, h;
     ZOL_WinOutputSize(&w, &h);
@@ -144,7 +144,9 @@ void TimedLoop(benchmark::State &state, F &&body)
     state.counters["x_memcpy"] = each / copy;
     state.counters["memcpy_us"] = copy / 1000.0;
     state.counters["frame_us"] = each / 1000.0;
-    state.SetLabel(state.range(0) == 0 ? "panel" : (state.range(0) == 1 ? "NTSC" : "PAL"));
+    if (modeIndex < 0)
+        modeIndex = state.range(0);
+    state.SetLabel(modeIndex == 0 ? "panel" : (modeIndex == 1 ? "NTSC" : "PAL"));
 }
 
 void BM_ComposeCommon(benchmark::State &state)
@@ -154,30 +156,21 @@ void BM_ComposeCommon(benchmark::State &state)
 }
 BENCHMARK(BM_ComposeCommon)->DenseRange(0, 2);
 
-// The other depths of the common case, NTSC: 8 and 24 bits (palette and true colour).
+// The other depths of the common case: 4, 8 and 24 bits (palette and true
+// colour) in panel, NTSC and PAL, each beside a memcpy of the output size.
 void BM_ComposeCommonDepth(benchmark::State &state)
 {
-    CommonScene(12);
+    CommonScene(kModes[state.range(1)]);
     const int depth = (int)state.range(0);
     ZOL_ModifyRGBbpp(depth);
     unsigned pal[256];
     for (unsigned i = 0; i < 256; i++)
         pal[i] = i * 0x010203u;
     ZOL_SetPalette(0, pal, 256);
-    int w, h;
-    ZOL_WinOutputSize(&w, &h);
-    double copy = MemcpyNanos((size_t)w * h * 3);
-    double t0 = ThreadNanos();
-    for (auto _ : state) {
-        ZOL_LowLevelAPI_SoftRender_Compose();
-        benchmark::ClobberMemory();
-    }
-    double each = (ThreadNanos() - t0) / (double)state.iterations();
-    state.counters["x_memcpy"] = each / copy;
-    state.counters["frame_us"] = each / 1000.0;
+    TimedLoop(state, [] { ZOL_LowLevelAPI_SoftRender_Compose(); }, state.range(1));
     ZOL_ModifyRGBbpp(16);
 }
-BENCHMARK(BM_ComposeCommonDepth)->Arg(4)->Arg(8)->Arg(24);
+BENCHMARK(BM_ComposeCommonDepth)->ArgsProduct({{4, 8, 24}, {0, 1, 2}});
 
 // The panel common case through each row conversion level (0 plain/SSE2,
 // 1 SSSE3, 2 AVX2); levels the processor lacks are skipped.

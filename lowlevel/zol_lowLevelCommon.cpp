@@ -1,6 +1,7 @@
-// Colour conversions, palettes, gamma and picture controls shared by both
-// backends. Every conversion is integer arithmetic so that both builds and
-// the software compositor produce the same bytes.
+// Colour conversions shared by both backends. Every conversion is integer
+// arithmetic so that both builds and the software compositor produce the
+// same bytes. (Each backend keeps palettes, gamma and picture controls in
+// its own way: the desktop in memory, the handheld in the controller.)
 #include "zol_lowLevelCommon.h"
 
 #include "zol_lowlevel.h"
@@ -91,71 +92,4 @@ int ZOL_SetOSDPaletteUsingRGB(unsigned short first, const unsigned *rgbaColours,
         list[i] = (c & 0xFF000000u) | ZOL_RGBtoV(r, g, b) << 16 | ZOL_RGBtoU(r, g, b) << 8 | ZOL_RGBtoY(r, g, b);
     }
     return ZOL_SetOSDPalette(first, list, (unsigned short)n);
-}
-
-// ---- Palettes and gamma ----------------------------------------------------------------
-// Entries past the end of a table are dropped rather than written beyond it.
-
-static void StoreEntries(unsigned *table, unsigned size, unsigned first, const unsigned *values, unsigned count)
-{
-    for (unsigned i = 0; i < count && first + i < size; i++)
-        table[first + i] = values[i];
-}
-
-int ZOL_SetPalette(unsigned short first, const unsigned *colours, unsigned short count)
-{
-    StoreEntries(g_ulRGBColorTable, 256, first, colours, count);
-    return 0;
-}
-
-int ZOL_SetOSDPalette(unsigned short first, const unsigned *colours, unsigned short count)
-{
-    StoreEntries(g_ulOSDPalette, 256, first, colours, count);
-    return 0;
-}
-
-int ZOL_SetSPUColor(unsigned short index, unsigned colour)
-{
-    if (index < 16)
-        g_ulSPUColorPalette[index] = colour;
-    return 0;
-}
-
-int ZOL_SetGamma(unsigned short first, const unsigned *values, unsigned short count)
-{
-    StoreEntries(g_ulGammaTable, 256, first, values, count);
-    return 0;
-}
-
-int ZOL_EnableGamma(int on)
-{
-    g_bEnableGamma = on;
-    return 0;
-}
-
-// ---- Picture controls -------------------------------------------------------------------
-
-int ZOL_SetYUVBrightness(signed char brightness)
-{
-    g_scYUVBrightness = brightness;
-    return 0;
-}
-
-int ZOL_SetYUVContrast(unsigned char contrast)
-{
-    g_ucYUVContrast = contrast;
-    return 0;
-}
-
-int ZOL_SetYUVSaturationAndHUE(unsigned quadrant, unsigned char saturation, unsigned char hue)
-{
-    unsigned q = quadrant & 3;
-    int s = saturation;
-    int sn = g_scHUETable[hue];
-    int cs = g_scHUETable[(hue + 64) & 255];
-    g_sMLC_HUECb_A[q] = (signed char)((cs * s) >> 8);
-    g_sMLC_HUECb_B[q] = (signed char)((sn * s) >> 8);
-    g_sMLC_HUECr_A[q] = (signed char)((-sn * s) >> 8);
-    g_sMLC_HUECr_B[q] = (signed char)((cs * s) >> 8);
-    return 0;
 }

@@ -3,11 +3,13 @@
 // composed frame inside the handheld picture, frame capture, device stubs.
 #include "zol_lowLevelWin.h"
 
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "zol_file.h"
 #include "zol_platform.h"
 
 // ---- Display state ---------------------------------------------------------------
@@ -86,6 +88,10 @@ static bool s_bFixedClock = false;
 static unsigned s_ulPresentedFrames = 0;
 // Keep only every Nth captured frame (ORVALITH_CAPTURE_EVERY).
 static int s_nCaptureEvery = 1;
+// A capture that was asked for and could not be written (reported once; the
+// program then ends with a failure status).
+static bool s_bCaptureFailed = false;
+static int s_nCaptureErrno = 0; // why the last frame could not be written
 
 static const struct {
     int w, h;
@@ -202,11 +208,35 @@ int ZOL_InitLowLevelAPI(const char *caption)
     s_bHeldEvent = false;
     g_nDiskWriteFrameID = 0;
 
+    s_bCaptureFailed = false;
+    s_nCaptureEvery = 1;
+    const char *capture = getenv("ORVALITH_CAPTURE");
+    if (capture && *capture) {
+        const char *every = getenv("ORVALITH_CAPTURE_EVERY");
+        s_nCaptureEvery = every && *every ? ZOL_WinParseCaptureEvery(every) : 1;
+        if (s_nCaptureEvery < 1) {
+            printf("ORVALITH_CAPTURE_EVERY must be a whole number from 1 to %d, not \"%s\".\n", ZOL_CAPTURE_EVERY_MAX,
+                   every);
+            s_nCaptureEvery = 1;
+            return 1;
+        }
+    }
+
     if (!g_pGP2X_DUALCORE_MEM)
         g_pGP2X_DUALCORE_MEM = (unsigned char *)calloc(1, ZOL_DUALCORE_MEM_SIZE);
-    if (!g_pGP2X_DUALCORE_MEM)
+    if (!g_pGP2X_DUALCORE_MEM) {
+        printf("Could not allocate the coprocessor memory (%u bytes).\n", ZOL_DUALCORE_MEM_SIZE);
         return 1;
+    }
     ZOL_DualCoreResetChannel();
+    if (!g_GP2X_VIDEO_BASE_PTR)
+        g_GP2X_VIDEO_BASE_PTR = (unsigned char *)malloc(ZOL_VIDEO_MEM_SIZE);
+    if (!g_GP2X_VIDEO_BASE_PTR) {
+        printf("Could not allocate the video memory (%u bytes).\n", ZOL_VIDEO_MEM_SIZE);
+        free(g_pGP2X_DUALCORE_MEM);
+        g_pGP2X_DUALCORE_MEM = 0;
+        return 1;
+    }
 
     if (PLAT_Init() != 0)
         return 1;
@@ -214,9 +244,6 @@ int ZOL_InitLowLevelAPI(const char *caption)
     g_Screen = OpenWindow(660, 380, 0);
     if (!g_Screen)
         return 1;
-
-    if (!g_GP2X_VIDEO_BASE_PTR)
-        g_GP2X_VIDEO_BASE_PTR = (unsigned char *)malloc(ZOL_VIDEO_MEM_SIZE);
     g_nColorBitDepth = 16;
     g_nScreenSizeX = 320;
     g_nScreenSizeY = 240;
@@ -227,16 +254,23 @@ int ZOL_InitLowLevelAPI(const char *caption)
     for (unsigned q = 0; q < 4; q++)
         ZOL_SetYUVSaturationAndHUE(q, 128, 0);
 
-    s_nCaptureEvery = 1;
-    const char *capture = getenv("ORVALITH_CAPTURE");
-    if (capture && *capture) {
-        const char *every = getenv("ORVALITH_CAPTURE_EVERY");
-        s_nCaptureEvery = every ? atoi(every) : 1;
-        if (s_nCaptureEvery < 1)
-            s_nCaptureEvery = 1;
+    if (capture && *capture)
         ZOL_SaveOnDisk(1, capture);
-    }
     return 0;
+}
+
+int ZOL_WinParseCaptureEvery(const char *text)
+{
+    if (!text)
+        return -1;
+    long long n = 0;
+    int digits = 0;
+    for (const char *p = text; *p; p++, digits++) {
+        if (*p < '0' || *p > '9' || digits >= 8)
+            return -1;
+        n = n * 10 + (*p - '0');
+    }
+    return digits > 0 && n >= 1 && n <= ZOL_CAPTURE_EVERY_MAX ? (int)n : -1;
 }
 
 int ZOL_FreeLowLevelAPI(int)
@@ -244,11 +278,12 @@ int ZOL_FreeLowLevelAPI(int)
     ZOL_DualCoreStop();
     free(g_pGP2X_DUALCORE_MEM);
     g_pGP2X_DUALCORE_MEM = 0;
+    ZOL_DualCoreResetChannel(); // no memory: the queue is gone
     free(g_GP2X_VIDEO_BASE_PTR);
     g_GP2X_VIDEO_BASE_PTR = 0;
     g_Screen = 0;
     PLAT_Quit();
-    return 0;
+    return s_bCaptureFailed ? 3 : 0;
 }
 
 // ---- Timing ---------------------------------------------------------------------------
@@ -590,8 +625,17 @@ int ZOL_LowLevelAPI_Present(void)
     Delay(2);
     if (g_bSaveOnDisk) {
         // Presented frames count from 1 since initialisation; keep the 1st, the (N+1)th, ...
-        if ((s_ulPresentedFrames - 1) % (unsigned)s_nCaptureEvery == 0)
-            return ZOL_LowLevelAPI_SaveBMP(g_strSaveFilePath);
+        if ((s_ulPresentedFrames - 1) % (unsigned)s_nCaptureEvery == 0) {
+            int saved = ZOL_LowLevelAPI_SaveBMP(g_strSaveFilePath);
+            if (!saved) {
+                // One line, then no more attempts: the demo itself goes on.
+                printf("Capture stopped: could not write %s_%.6d.bmp (%s).\n", g_strSaveFilePath,
+                       g_nDiskWriteFrameID - 1, s_nCaptureErrno ? strerror(s_nCaptureErrno) : "no frame to write");
+                g_bSaveOnDisk = 0;
+                s_bCaptureFailed = true;
+            }
+            return saved;
+        }
     }
     return 0;
 }
@@ -619,19 +663,29 @@ static void Put32(unsigned char *p, unsigned v)
     Put16(p + 2, v >> 16);
 }
 
+// Each file is built whole in memory and written in one go, through a
+// temporary file renamed into place: a full disk never leaves a partial BMP.
 int ZOL_LowLevelAPI_SaveBMP(const char *prefix)
 {
     int w, h;
     ZOL_WinOutputSize(&w, &h);
     char name[300];
     snprintf(name, sizeof name, "%s_%.6d.bmp", prefix, g_nDiskWriteFrameID++);
+    s_nCaptureErrno = 0;
     if (!g_Screen)
         return 0;
-    FILE *f = fopen(name, "wb");
-    if (!f)
+    static unsigned char *s_file = 0; // header and pixels of the largest frame, kept between frames
+    const unsigned image = (unsigned)(w * h * 3);
+    if (!s_file)
+        s_file = (unsigned char *)malloc(54 + 720 * 576 * 3);
+    if (!s_file) {
+        s_nCaptureErrno = ENOMEM;
         return 0;
-    unsigned image = (unsigned)(w * h * 3);
-    unsigned char header[54] = {'B', 'M'};
+    }
+    unsigned char *header = s_file;
+    memset(header, 0, 54);
+    header[0] = 'B';
+    header[1] = 'M';
     Put32(header + 2, 54 + image);
     Put32(header + 10, 54);
     Put32(header + 14, 40);
@@ -642,14 +696,17 @@ int ZOL_LowLevelAPI_SaveBMP(const char *prefix)
     Put32(header + 34, image);
     Put32(header + 38, 4000);
     Put32(header + 42, 3000);
-    bool ok = fwrite(header, 1, 54, f) == 54;
     const unsigned char *win = (const unsigned char *)g_Screen->pixels;
-    for (int y = h - 1; y >= 0 && ok; y--) {
+    unsigned char *out = s_file + 54;
+    for (int y = h - 1; y >= 0; y--, out += (size_t)w * 3) {
         const unsigned char *row = ZOL_WinIsPanel() ? win + (45 + y) * 1980 + 169 * 3 : win + y * w * 3;
-        ok = fwrite(row, 1, (size_t)w * 3, f) == (size_t)w * 3;
+        memcpy(out, row, (size_t)w * 3);
     }
-    ok = (fclose(f) == 0) && ok;
-    return ok ? 1 : 0;
+    if (ZOL_WriteFileAtomic(name, s_file, 54 + image, 0) != 0) {
+        s_nCaptureErrno = errno;
+        return 0;
+    }
+    return 1;
 }
 
 // ---- Display mode ----------------------------------------------------------------------------------
@@ -835,11 +892,11 @@ int ZOL_ReadMemRegister(unsigned, unsigned short *) { return 2; }
 int ZOL_WriteMemRegister(unsigned, unsigned short) { return 2; }
 int ZOL_InCX25874(unsigned char, unsigned char *) { return 2; }
 int ZOL_OutCX25874(unsigned char, unsigned char) { return 2; }
-int ZOL_WriteCloseCaption(const char *) { return 0; }
+int ZOL_WriteCloseCaption(unsigned short) { return 0; }
 int ZOL_CC_SetChannel(int) { return 0; }
 int ZOL_CC_SetCommand(int) { return 0; }
 int ZOL_CC_SetPosition(int, int) { return 0; }
-int ZOL_CC_SetColor(int) { return 0; }
+int ZOL_CC_SetColor(int, int) { return 0; }
 int ZOL_CC_printf(const char *, ...) { return 0; }
 int ZOL_CC_OutputToTV(void) { return 0; }
 int ZOL_CheckOpen2X(int, int) { return 0; }

@@ -3,9 +3,20 @@
 #ifndef ZOL_LOWLEVELWIN_H
 #define ZOL_LOWLEVELWIN_H
 
-#include <SDL.h>
-
 #include "zol_lowlevel.h"
+
+// The window surface is SDL's. The compositor only needs the name, so it also
+// builds where SDL is absent (the handheld simulator).
+#if defined(__has_include)
+#if __has_include(<SDL.h>)
+#include <SDL.h>
+#define ZOL_HAVE_SDL_SURFACE 1
+#endif
+#endif
+#ifndef ZOL_HAVE_SDL_SURFACE
+typedef struct SDL_Surface SDL_Surface;
+typedef struct SDL_Thread SDL_Thread;
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -31,6 +42,9 @@ extern const unsigned DEMOICON[1024];
 int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type, unsigned short *code, int *value);
 // Writes the current output frame as a 24-bit BMP; 1 on success, 0 on failure.
 int ZOL_LowLevelAPI_SaveBMP(const char *prefix);
+// ORVALITH_CAPTURE_EVERY: a whole number from 1 to ZOL_CAPTURE_EVERY_MAX, or -1 for any other text.
+#define ZOL_CAPTURE_EVERY_MAX 1000000
+int ZOL_WinParseCaptureEvery(const char *text);
 // Last step of a composition: moves the packed frame into the window, frames
 // it with the handheld picture, reads the window buttons, shows and captures.
 int ZOL_LowLevelAPI_Present(void);
@@ -47,10 +61,16 @@ int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames);
 // Ends the recording. When complete and every step worked the file is in
 // place and 0 is returned; otherwise a line says why and nothing is left.
 int ZOL_WinVideoFinish(int complete);
-// Puts the coprocessor channel header into its start state.
+// Stops a coprocessor thread still running and puts the command queue (in
+// the coprocessor memory) into its start state.
 void ZOL_DualCoreResetChannel(void);
+// The coprocessor thread, 0 when none runs; the command array in the coprocessor memory.
+extern SDL_Thread *g_ThreadId;
+extern unsigned *g_ulDualCoreMsg;
 
 // ---- Software display hardware: compositor, OSD/SPU decoders, blitter ----------------------
+// What the addresses inside OSD headers and SPU commands count from (0: video offsets).
+extern unsigned g_ulWinRecordAddressBase;
 // One byte per output pixel, 1 once some layer has put a pixel there this frame.
 extern unsigned char g_ucByteWriteOnPlane[720 * 576];
 // Every step of ZOL_LowLevelAPI_SoftRender except the presentation.
@@ -89,6 +109,17 @@ unsigned BlitterOp_F(unsigned s, unsigned d);
 
 // ---- Desktop helpers used by tests (C++ only) ----------------------------------
 #ifdef __cplusplus
+#include <atomic>
+// The command queue's header, in the coprocessor memory at the words the
+// handheld uses (zol_coproc_layout.h gives the field order).
+struct ZOL_DualCoreItemHdr {
+    std::atomic<unsigned> write, read, count, capacity, sent, processed, producerArray, consumerArray;
+};
+extern "C" ZOL_DualCoreItemHdr *g_dualCoreItemHdr;
+// Coprocessor threads alive at this moment (0 or 1).
+extern "C" int ZOL_DualCoreThreadsRunning(void);
+// The coprocessor thread's poll interval and rest after each command (2 and 5 ms).
+extern "C" void ZOL_DualCoreSetPacing(unsigned pollMs, unsigned restMs);
 // Hot zones of the window picture: the button bits for a mouse position and
 // button state, and the rectangle to darken (returns 0 when over no zone).
 unsigned ZOL_WinHotZoneBits(int x, int y, int leftHeld);

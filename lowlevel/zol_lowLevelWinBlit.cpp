@@ -2,10 +2,13 @@
 // 16-bit pixels (with a transparent colour and a one-bit source expanded into
 // two colours), and copies turned by quarter turns.
 //
-// Every pixel is checked against the video memory: a pixel whose destination
-// (or, where it is needed, source) lies outside the 8 MB block is skipped, so
-// no offset, pitch or size can make a blit touch memory it does not own.
+// Every row is clipped to the video memory before its pixels are touched: a
+// pixel whose destination (or, where it is needed, source) lies outside the
+// 8 MB block is skipped, so no offset, pitch or size can make a blit touch
+// memory it does not own, and a blit that draws nothing costs next to nothing.
 #include <string.h>
+
+#include <algorithm>
 
 #include "zol_lowLevelWin.h"
 
@@ -48,41 +51,90 @@ bool IgnoresSource(unsigned op) { return op == 0x0 || op == 0x5 || op == 0xA || 
 
 const long long kVideoSize = ZOL_VIDEO_MEM_SIZE;
 
-// True when bytes [off, off + len) lie in video memory.
-inline bool Inside(long long off, long long len) { return ZOL_WinInVideoMemory(off, len); }
+// Floor and ceiling of a / b for any signs (b != 0).
+inline long long FloorDiv(long long a, long long b)
+{
+    long long q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+inline long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
+
+// The pixels k in [0, n) whose bytes [base + k * step, base + k * step + len)
+// lie in [0, limit), as the range [*first, *last) (empty when *first >= *last).
+// Every blit clips its rows with this before touching a pixel, so the work
+// is bounded by what lies in video memory, not by the sizes asked for.
+void ClipRun(long long base, long long step, long long len, long long limit, long long n, long long *first,
+             long long *last)
+{
+    long long lo = 0, hi = n;
+    const long long maxOff = limit - len; // highest start that still fits
+    if (maxOff < 0) {
+        hi = 0;
+    } else if (step == 0) {
+        if (base < 0 || base > maxOff)
+            hi = 0;
+    } else if (step > 0) {
+        lo = std::max(lo, CeilDiv(-base, step));
+        hi = std::min(hi, FloorDiv(maxOff - base, step) + 1);
+    } else {
+        hi = std::min(hi, FloorDiv(base, -step) + 1);
+        lo = std::max(lo, CeilDiv(base - maxOff, -step));
+    }
+    *first = lo;
+    *last = hi;
+}
+
+// Pixels are read and written through byte copies: a 16-bit pixel may sit at
+// an odd offset, where a plain 16-bit access is not allowed.
+template <typename T>
+inline T Load(const unsigned char *p)
+{
+    T v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T>
+inline void Store(unsigned char *p, T v)
+{
+    memcpy(p, &v, sizeof v);
+}
 
 // One row of a colour blit, pixel type T, raster operation OP. The loop runs
 // strictly left to right, so overlapping source and destination behave as the
 // pixel-by-pixel definition says.
 template <typename T, unsigned OP>
-void RowOp(T *d, const T *s, int n, bool transparent, unsigned key)
+void RowOp(unsigned char *d, const unsigned char *s, long long n, bool transparent, unsigned key)
 {
+    const long long b = (long long)sizeof(T);
     if (transparent) {
-        for (int i = 0; i < n; i++) {
-            unsigned sv = s[i];
+        for (long long i = 0; i < n; i++) {
+            unsigned sv = Load<T>(s + i * b);
             if (sv != key)
-                d[i] = (T)RasterOpOf<OP>(sv, d[i]);
+                Store<T>(d + i * b, (T)RasterOpOf<OP>(sv, Load<T>(d + i * b)));
         }
+    } else if (OP == 0xC && (d + n * b <= s || s + n * b <= d)) {
+        memcpy(d, s, (size_t)(n * b)); // a copy between rows that do not overlap
     } else {
-        for (int i = 0; i < n; i++)
-            d[i] = (T)RasterOpOf<OP>(s[i], d[i]);
+        for (long long i = 0; i < n; i++)
+            Store<T>(d + i * b, (T)RasterOpOf<OP>(Load<T>(s + i * b), Load<T>(d + i * b)));
     }
 }
 
 // Source-free operations on a row (no transparency): no source read at all.
 template <typename T>
-void RowFill(T *d, int n, unsigned op)
+void RowFill(unsigned char *d, long long n, unsigned op)
 {
+    const size_t bytes = (size_t)n * sizeof(T);
     switch (op) {
     case 0x0:
-        memset(d, 0, (size_t)n * sizeof(T));
+        memset(d, 0, bytes);
         break;
     case 0xF:
-        memset(d, 0xFF, (size_t)n * sizeof(T));
+        memset(d, 0xFF, bytes);
         break;
     case 0x5:
-        for (int i = 0; i < n; i++)
-            d[i] = (T)~d[i];
+        for (size_t i = 0; i < bytes; i++)
+            d[i] = (unsigned char)~d[i];
         break;
     default: // 0xA leaves the destination
         break;
@@ -90,7 +142,7 @@ void RowFill(T *d, int n, unsigned op)
 }
 
 template <typename T>
-void RowDispatch(unsigned op, T *d, const T *s, int n, bool transparent, unsigned key)
+void RowDispatch(unsigned op, unsigned char *d, const unsigned char *s, long long n, bool transparent, unsigned key)
 {
     switch (op) {
 #define ORV_OP_CASE(k)                                                                                               \
@@ -109,37 +161,23 @@ void ColourBlit(unsigned char *mem, long long dst, long long dstPitch, int width
                 long long srcPitch, unsigned op, bool transparent, unsigned key)
 {
     const long long b = (long long)sizeof(T);
-    bool needSource = transparent || !IgnoresSource(op);
-    for (int r = 0; r < height; r++) {
-        long long drow = dst + r * dstPitch * b, srow = src + r * srcPitch * b;
-        if (!needSource) {
-            // Clip the row to video memory.
-            long long first = 0, last = width; // pixels [first, last)
-            if (drow < 0)
-                first = (-drow + b - 1) / b;
-            if (drow + last * b > kVideoSize)
-                last = (kVideoSize - drow) / b;
-            if (first < last)
-                RowFill<T>((T *)(mem + drow + first * b), (int)(last - first), op);
+    const bool needSource = transparent || !IgnoresSource(op);
+    for (long long r = 0; r < height; r++) {
+        const long long drow = dst + r * dstPitch * b, srow = src + r * srcPitch * b;
+        long long first, last;
+        ClipRun(drow, b, b, kVideoSize, width, &first, &last);
+        if (needSource && first < last) {
+            long long sf, sl;
+            ClipRun(srow, b, b, kVideoSize, width, &sf, &sl);
+            first = std::max(first, sf);
+            last = std::min(last, sl);
+        }
+        if (first >= last)
             continue;
-        }
-        if (Inside(drow, width * b) && Inside(srow, width * b)) {
-            RowDispatch<T>(op, (T *)(mem + drow), (const T *)(mem + srow), width, transparent, key);
-            continue;
-        }
-        RasterOp f = s_RasterOps[op];
-        for (int i = 0; i < width; i++) {
-            long long doff = drow + i * b, soff = srow + i * b;
-            if (!Inside(doff, b) || !Inside(soff, b))
-                continue;
-            T sv, dv;
-            memcpy(&sv, mem + soff, sizeof(T));
-            memcpy(&dv, mem + doff, sizeof(T));
-            if (transparent && sv == key)
-                continue;
-            dv = (T)f(sv, dv);
-            memcpy(mem + doff, &dv, sizeof(T));
-        }
+        if (needSource)
+            RowDispatch<T>(op, mem + (drow + first * b), mem + (srow + first * b), last - first, transparent, key);
+        else
+            RowFill<T>(mem + (drow + first * b), last - first, op);
     }
 }
 
@@ -152,33 +190,37 @@ void MonoBlit(unsigned char *mem, long long dst, long long dstPitch, int width, 
 {
     const long long b = (long long)sizeof(T);
     RasterOp f = s_RasterOps[op];
-    for (int r = 0; r < height; r++) {
-        long long drow = dst + r * dstPitch * b;
-        for (int i = 0; i < width; i++) {
-            long long doff = drow + i * b;
-            long long bit = r * srcPitch + i; // bits from the source offset
-            long long soff;
+    for (long long r = 0; r < height; r++) {
+        const long long drow = dst + r * dstPitch * b;
+        const long long bit0 = r * srcPitch; // bits from the source offset to the row
+        long long first, last, sf, sl;
+        ClipRun(drow, b, b, kVideoSize, width, &first, &last);
+        if (sizeof(T) == 1) {
+            // Source bit src * 8 + bit0 + i lies in byte (that >> 3).
+            ClipRun(src * 8 + bit0, 1, 1, kVideoSize * 8, width, &sf, &sl);
+        } else {
+            // Word q = floor((bit0 + i) / 16) at byte src + 2q must fit.
+            long long qlo = CeilDiv(-src, 2), qhi = FloorDiv(kVideoSize - 2 - src, 2);
+            sf = 16 * qlo - bit0;
+            sl = 16 * (qhi + 1) - bit0;
+        }
+        first = std::max(first, sf);
+        last = std::min(last, sl);
+        for (long long i = first; i < last; i++) {
+            const long long doff = drow + i * b, bit = bit0 + i;
             unsigned set;
             if (sizeof(T) == 1) {
                 long long abs = src * 8 + bit;
-                soff = abs >> 3;
-                if (!Inside(soff, 1) || !Inside(doff, b))
-                    continue;
-                set = (mem[soff] >> (7 - (abs & 7))) & 1;
+                set = (mem[abs >> 3] >> (7 - (abs & 7))) & 1;
             } else {
-                soff = src + (bit >> 4) * 2;
-                if (!Inside(soff, 2) || !Inside(doff, b))
-                    continue;
+                long long soff = src + FloorDiv(bit, 16) * 2;
                 unsigned word = mem[soff] | (unsigned)mem[soff + 1] << 8;
                 set = (word >> (bit & 15)) & 1;
             }
             unsigned c = (set ? c1 : c0) & (sizeof(T) == 1 ? 0xFFu : 0xFFFFu);
             if (transparent && c == key)
                 continue;
-            T dv;
-            memcpy(&dv, mem + doff, sizeof(T));
-            dv = (T)f(c, dv);
-            memcpy(mem + doff, &dv, sizeof(T));
+            Store<T>(mem + doff, (T)f(c, Load<T>(mem + doff)));
         }
     }
 }
@@ -281,10 +323,13 @@ int ZOL_HwBitBltRotate(unsigned dstOffset, int dstPitch, unsigned short width, u
             step = sp;
             break;
         }
-        long long d0 = dst + i * dp;
-        long long sEnd = s0 + (long long)(len - 1) * step; // last source pixel
-        long long sLo = s0 < sEnd ? s0 : sEnd, sHi = s0 < sEnd ? sEnd : s0;
-        if (Inside(d0, (long long)len * b) && Inside(sLo, sHi - sLo + b)) {
+        const long long d0 = dst + i * dp;
+        long long first, last, sf, sl;
+        ClipRun(d0, b, b, kVideoSize, len, &first, &last);
+        ClipRun(s0, step, b, kVideoSize, len, &sf, &sl);
+        first = std::max(first, sf);
+        last = std::min(last, sl);
+        if (first == 0 && last == len) {
             // A forward run that does not overlap its destination is a plain copy.
             if (step == b && (d0 + (long long)len * b <= s0 || s0 + (long long)len * b <= d0))
                 memcpy(mem + d0, mem + s0, (size_t)len * b);
@@ -292,11 +337,10 @@ int ZOL_HwBitBltRotate(unsigned dstOffset, int dstPitch, unsigned short width, u
                 RotRunAny(b, mem + d0, mem + s0, step, len);
             continue;
         }
-        for (int k = 0; k < len; k++) {
-            long long doff = d0 + (long long)k * b, soff = s0 + k * step;
-            if (Inside(doff, b) && Inside(soff, b))
-                memmove(mem + doff, mem + soff, (size_t)b);
-        }
+        // Offsets are added up before they become pointers: a row's first
+        // pixel may lie far outside video memory when only its later ones lie inside.
+        for (long long k = first; k < last; k++)
+            memmove(mem + (d0 + k * b), mem + (s0 + k * step), (size_t)b);
     }
     return 0;
 }

@@ -5,27 +5,39 @@
 // Video memory is shared by every part, so whatever the decoders find there
 // may be stale or foreign data: every read is checked against the 8 MB block,
 // every write against the output frame, and each walk stops after a bounded
-// amount of work (chained areas, change-list entries, decoded pixels), so a
-// looping chain or an endless stream costs at most a few frames' worth of time.
+// amount of work. The bound counts everything a decoder does (pixels drawn or
+// skipped, codes and run bytes read, lines, column selections), and is a small
+// multiple of the output frame's size, so whatever video memory holds, a layer
+// costs no more than drawing a few full frames.
 #include <string.h>
 
 #include "zol_lowLevelWin.h"
 
-namespace {
+// Addresses inside the records count from here: 0 on the desktop, where they
+// are video offsets; the handheld's controller reads physical addresses.
+unsigned g_ulWinRecordAddressBase = 0;
 
-const long long kVideoSize = ZOL_VIDEO_MEM_SIZE;
+namespace {
 
 inline bool Inside(long long off, long long len) { return ZOL_WinInVideoMemory(off, len); }
 
-// Work limits per frame: areas in one OSD chain, decode steps (pixels and run
-// bytes) of one chain, SPU change-list entries and SPU decode steps.
+// Work limits per frame: areas in one OSD chain and SPU change-list entries;
+// work units of one OSD chain and of the SPU layer, in output frames (a unit
+// is one pixel decoded, one code or run byte, one line or one column
+// selection). Real content needs at most one frame per OSD chain and two for
+// the SPU (the panel draws both fields onto the same lines).
 const int kMaxOSDAreas = 1024;
-const long long kOSDChainSteps = 16LL * 720 * 576;
+const long long kOSDChainFrames = 2;
 const int kMaxSPUEntries = 4096;
-const long long kSPUSteps = 16LL * 720 * 576;
+const long long kSPUFrames = 3;
 
-long long s_osdSteps = 0;
-long long s_spuSteps = 0;
+// Work left in the walk in progress; a decoder called on its own gets a fresh budget.
+long long s_osdLeft = 0;
+long long s_spuLeft = 0;
+bool s_osdInChain = false;
+bool s_spuInLayer = false;
+
+long long FrameUnits(const ZOL_WinFrame &f) { return (long long)f.w * f.h; }
 
 unsigned Read32LE(long long off)
 {
@@ -105,6 +117,8 @@ int ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(unsigned header, int oddField)
     long long hdr = header & ~3u;
     if (!ZOL_WinCurrentFrame(&f) || !Inside(hdr, 12))
         return 0;
+    if (!s_osdInChain)
+        s_osdLeft = kOSDChainFrames * FrameUnits(f);
     const unsigned char *mem = g_GP2X_VIDEO_BASE_PTR;
     const unsigned w1 = Read32LE(hdr + 4), w2 = Read32LE(hdr + 8);
     const int yEnd = (int)(w1 & 0x7FF), yStart = (int)((w1 >> 11) & 0x3FF);
@@ -125,12 +139,12 @@ int ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(unsigned header, int oddField)
     bool ended = false;
     for (int y = yStart; y < yEnd && !ended; y++) {
         const int row = f.tv ? 2 * y + (oddField ? 1 : 0) : y;
-        if (row >= f.h)
-            break; // the rest of the area lies below the frame
+        if (row >= f.h || --s_osdLeft < 0)
+            break; // the rest of the area lies below the frame, or the work is used up
         unsigned char *orow = f.out + (size_t)row * f.w * 3;
         unsigned char *frow = g_ucByteWriteOnPlane + (size_t)row * f.w;
         for (int x = xStart; x <= xEnd; x++) {
-            if (++s_osdSteps > kOSDChainSteps) {
+            if (--s_osdLeft < 0) {
                 ended = true;
                 break;
             }
@@ -169,7 +183,7 @@ int ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(unsigned header, int oddField)
                         index = runIndex;
                         break;
                     }
-                    if (++s_osdSteps > kOSDChainSteps) {
+                    if (--s_osdLeft < 0) {
                         ended = true;
                         break;
                     }
@@ -189,27 +203,30 @@ int ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(unsigned header, int oddField)
 
 namespace {
 
-void WalkOSDChain(unsigned first, int oddField)
+void WalkOSDChain(const ZOL_WinFrame &f, unsigned first, int oddField)
 {
     long long hdr = first & ~3u;
-    s_osdSteps = 0;
-    for (int n = 0; n < kMaxOSDAreas && Inside(hdr, 12) && s_osdSteps <= kOSDChainSteps; n++) {
+    s_osdLeft = kOSDChainFrames * FrameUnits(f);
+    s_osdInChain = true;
+    for (int n = 0; n < kMaxOSDAreas && Inside(hdr, 12) && --s_osdLeft >= 0; n++) {
         ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area((unsigned)hdr, oddField);
         if (Read32LE(hdr + 4) >> 31)
             break;
-        hdr = Read32LE(hdr) & ~3u;
+        hdr = (Read32LE(hdr) - g_ulWinRecordAddressBase) & ~3u;
     }
+    s_osdInChain = false;
 }
 
 } // namespace
 
 int ZOL_LowLevelAPI_SoftRender_OSD_Layer(void)
 {
-    if (!g_GP2X_VIDEO_BASE_PTR)
+    ZOL_WinFrame f;
+    if (!g_GP2X_VIDEO_BASE_PTR || !ZOL_WinCurrentFrame(&f))
         return 0;
-    WalkOSDChain(g_ulOSDHeaderEvenField, 0);
+    WalkOSDChain(f, g_ulOSDHeaderEvenField, 0);
     if (!ZOL_WinIsPanel())
-        WalkOSDChain(g_ulOSDHeaderOddField, 1);
+        WalkOSDChain(f, g_ulOSDHeaderOddField, 1);
     return 0;
 }
 
@@ -294,15 +311,17 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer_SubProc(unsigned *stream, int first, in
     Frame f;
     if (!ZOL_WinCurrentFrame(&f) || step <= 0 || first < 0)
         return 0;
+    if (!s_spuInLayer)
+        s_spuLeft = kSPUFrames * FrameUnits(f);
     NibbleReader rd = {(long long)*stream * 2, true};
     for (int line = first; line < end && line < f.h && rd.ok; line += step) {
-        if (++s_spuSteps > kSPUSteps)
+        if (--s_spuLeft < 0)
             break;
         unsigned char *orow = f.out + (size_t)line * f.w * 3;
         unsigned char *frow = g_ucByteWriteOnPlane + (size_t)line * f.w;
         int x = xStart;
         while (x <= xEnd) {
-            if (++s_spuSteps > kSPUSteps) {
+            if (--s_spuLeft < 0) {
                 rd.ok = false;
                 break;
             }
@@ -325,6 +344,15 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer_SubProc(unsigned *stream, int first, in
             if (stop > (long long)xEnd + 1)
                 stop = (long long)xEnd + 1;
             int drawEnd = stop < f.w ? (int)stop : f.w;
+            if (drawEnd > x) {
+                // The pixels drawn count against the budget; a run that would
+                // overdraw it is cut, and the layer ends after it.
+                s_spuLeft -= drawEnd - x;
+                if (s_spuLeft < 0) {
+                    drawEnd += (int)s_spuLeft;
+                    rd.ok = false;
+                }
+            }
             for (int c = x; c < drawEnd; c++) {
                 unsigned sel = selections[c];
                 unsigned idx = (sel >> (16 + 4 * pixel)) & 15;
@@ -362,16 +390,21 @@ struct SPUState {
 // halved lines, the top field last).
 void SPUBand(SPUState &S, int l0, int l1, const ColumnRange *ranges, int nRanges)
 {
-    if (l0 >= l1 || S.xStart > S.xEnd)
+    if (l0 >= l1 || S.xStart > S.xEnd || s_spuLeft < 0)
         return;
+    s_spuLeft -= 1 + (S.xDrawEnd >= S.xStart ? S.xDrawEnd - S.xStart + 1 : 0);
     for (int x = S.xStart; x <= S.xDrawEnd; x++)
         S.sel[x] = S.base;
     for (int i = 0; i < nRanges; i++) {
         int a = ranges[i].x0 > S.xStart ? ranges[i].x0 : S.xStart;
         int b = ranges[i].x1 < S.xDrawEnd ? ranges[i].x1 : S.xDrawEnd;
+        if (a <= b)
+            s_spuLeft -= b - a + 1;
         for (int x = a; x <= b; x++)
             S.sel[x] = ranges[i].sel;
     }
+    if (s_spuLeft < 0)
+        return;
     if (S.f.tv) {
         int odd = l0 | 1, even = (l0 + 1) & ~1;
         ZOL_LowLevelAPI_SoftRender_SPU_Layer_SubProc(&S.bottom, odd, l1, 2, S.xStart, S.xEnd, S.sel);
@@ -392,7 +425,8 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer(void)
     long long cmd = g_ulSPUBaseCmdMemOffset & ~3u;
     if (!ZOL_WinCurrentFrame(&S.f) || !Inside(cmd, 28))
         return 0;
-    s_spuSteps = 0;
+    s_spuLeft = kSPUFrames * FrameUnits(S.f);
+    s_spuInLayer = true;
     const bool changes = Read32BE(cmd) & 1;
     S.base = Read32BE(cmd + 4);
     const unsigned xw = Read32BE(cmd + 8), yw = Read32BE(cmd + 12);
@@ -400,9 +434,9 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer(void)
     S.xEnd = (int)(xw & 0xFFFF);
     S.xDrawEnd = S.xEnd < S.f.w - 1 ? S.xEnd : S.f.w - 1;
     const int yStart = (int)(yw >> 16), yEnd = (int)(yw & 0xFFFF);
-    S.top = Read32BE(cmd + 16);
-    S.bottom = Read32BE(cmd + 20);
-    long long list = Read32BE(cmd + 24) & ~3u;
+    S.top = Read32BE(cmd + 16) - g_ulWinRecordAddressBase;
+    S.bottom = Read32BE(cmd + 20) - g_ulWinRecordAddressBase;
+    long long list = (Read32BE(cmd + 24) - g_ulWinRecordAddressBase) & ~3u;
     long long hl = g_ulSPUHighlightInfoMemOffset & ~3u;
 
     if (changes && g_bSPUHighlight) {
@@ -410,7 +444,7 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer(void)
     } else if (changes) {
         int prev = yStart;
         ColumnRange ranges[15];
-        for (int n = 0; n < kMaxSPUEntries && Inside(list, 4); n++) {
+        for (int n = 0; n < kMaxSPUEntries && Inside(list, 4) && s_spuLeft >= 0; n++) {
             unsigned head = Read32BE(list);
             if (head == 0xFFFFFFFFu)
                 break;
@@ -440,5 +474,6 @@ int ZOL_LowLevelAPI_SoftRender_SPU_Layer(void)
     } else {
         SPUBand(S, yStart, yEnd, 0, 0);
     }
+    s_spuInLayer = false;
     return 0;
 }

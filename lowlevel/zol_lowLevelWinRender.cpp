@@ -169,6 +169,7 @@ struct RGBSource {
     long long maxIndex;    // last pixel index inside video memory, -1 when none
     int sizeX, sizeY;
     unsigned pal[256];     // palette as blue | green << 8 | red << 16
+    unsigned long long pal2[256]; // the same, each twice: pal | pal << 24
     int colX[kMaxW];       // source column of each output column
     int rowY[kMaxH];       // source row of each output row
     int mapW, mapH, mapX, mapY; // sizes the two maps were made for
@@ -217,8 +218,10 @@ bool PrepareSource(const Frame &f)
         S.mapY = S.sizeY;
     }
     if (S.depth <= 8)
-        for (int i = 0; i < 256; i++)
+        for (int i = 0; i < 256; i++) {
             S.pal[i] = g_ulRGBColorTable[i] & 0xFFFFFF;
+            S.pal2[i] = S.pal[i] | (unsigned long long)S.pal[i] << 24;
+        }
     return true;
 }
 
@@ -547,6 +550,41 @@ __attribute__((target("avx2"))) int Row565TwiceAvx2(const unsigned char *src, un
 }
 #endif
 
+#if defined(ORV_RENDER_DISPATCH)
+// 24-bit pixels each written twice: four pixels (12 bytes) become 24 output
+// bytes, output byte t taken from source byte 3 * (t / 6) + t % 3. Reads 16
+// bytes per step, so it stops while at least two more pixels follow;
+// converts the first pixels of n and returns how many.
+__attribute__((target("ssse3"))) int Row24TwiceSsse3(const unsigned char *src, unsigned char *o, int n)
+{
+    alignas(16) static const unsigned char kLo[16] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6};
+    alignas(16) static const unsigned char kHi[16] = {7, 8, 9, 10, 11, 9, 10, 11, 0x80, 0x80, 0x80, 0x80,
+                                                      0x80, 0x80, 0x80, 0x80};
+    const __m128i lo = _mm_load_si128((const __m128i *)kLo), hi = _mm_load_si128((const __m128i *)kHi);
+    int j = 0;
+    for (; j + 6 <= n; j += 4, src += 12, o += 24) {
+        __m128i p = _mm_loadu_si128((const __m128i *)src);
+        _mm_storeu_si128((__m128i *)o, _mm_shuffle_epi8(p, lo));
+        _mm_storel_epi64((__m128i *)(o + 16), _mm_shuffle_epi8(p, hi));
+    }
+    return j;
+}
+#endif
+
+// Leading 24-bit pixels written twice with the best level in use; returns how many.
+int Row24TwiceFast(const unsigned char *src, unsigned char *o, int n)
+{
+#if defined(ORV_RENDER_DISPATCH)
+    if (SimdLevel() >= 1)
+        return Row24TwiceSsse3(src, o, n);
+#else
+    (void)src;
+    (void)o;
+    (void)n;
+#endif
+    return 0;
+}
+
 // Leading pixels of a 16-bit row converted with the best level in use; returns how many.
 int Row565Fast(const unsigned char *src, unsigned char *o, int n, bool doubled)
 {
@@ -650,6 +688,103 @@ bool WriteRow16Direct(int sy, const Frame &f, unsigned char *o)
         return true;
     }
     return false;
+}
+
+// Palette (8-bit) and true-colour (24-bit) rows shown 1:1 or doubled
+// horizontally, straight from video memory to output bytes. Four colours
+// are packed into three 32-bit words, as in PackRow.
+inline void Put4(unsigned char *o, unsigned c0, unsigned c1, unsigned c2, unsigned c3)
+{
+    unsigned w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
+    memcpy(o, &w0, 4);
+    memcpy(o + 4, &w1, 4);
+    memcpy(o + 8, &w2, 4);
+}
+
+inline void Put1(unsigned char *o, unsigned c)
+{
+    o[0] = (unsigned char)c;
+    o[1] = (unsigned char)(c >> 8);
+    o[2] = (unsigned char)(c >> 16);
+}
+
+inline unsigned Get24(const unsigned char *p) { return p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16; }
+
+bool WriteRow8Direct(int sy, const Frame &f, unsigned char *o)
+{
+    const RGBSource &S = s_src;
+    const long long first = (long long)sy * S.sizeX;
+    const unsigned char *row = g_GP2X_VIDEO_BASE_PTR + S.start + first;
+    const unsigned *pal = S.pal;
+    int j = 0;
+    if (S.sizeX == f.w) {
+        if (first + f.w - 1 > S.maxIndex)
+            return false;
+        for (; j + 4 <= f.w; j += 4, o += 12)
+            Put4(o, pal[row[j]], pal[row[j + 1]], pal[row[j + 2]], pal[row[j + 3]]);
+        for (; j < f.w; j++, o += 3)
+            Put1(o, pal[row[j]]);
+        return true;
+    }
+    if (S.sizeX * 2 == f.w) {
+        if (first + S.sizeX - 1 > S.maxIndex)
+            return false;
+        // Each entry doubled into six bytes of a 64-bit word; the two bytes
+        // stored past them are overwritten by the next pixel.
+        const unsigned long long *pal2 = S.pal2;
+        for (; j + 1 < S.sizeX; j++, o += 6)
+            memcpy(o, &pal2[row[j]], 8);
+        for (; j < S.sizeX; j++, o += 6) {
+            Put1(o, pal[row[j]]);
+            Put1(o + 3, pal[row[j]]);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool WriteRow24Direct(int sy, const Frame &f, unsigned char *o)
+{
+    const RGBSource &S = s_src;
+    const long long first = (long long)sy * S.sizeX;
+    const unsigned char *row = g_GP2X_VIDEO_BASE_PTR + S.start + first * 3;
+    if (S.sizeX == f.w) {
+        if (first + f.w - 1 > S.maxIndex)
+            return false;
+        memcpy(o, row, (size_t)f.w * 3); // the bytes are already blue, green, red
+        return true;
+    }
+    if (S.sizeX * 2 == f.w) {
+        if (first + S.sizeX - 1 > S.maxIndex)
+            return false;
+        int j = Row24TwiceFast(row, o, S.sizeX);
+        o += j * 6;
+        for (; j + 2 <= S.sizeX; j += 2, o += 12) {
+            unsigned c0 = Get24(row + j * 3), c1 = Get24(row + j * 3 + 3);
+            Put4(o, c0, c0, c1, c1);
+        }
+        for (; j < S.sizeX; j++, o += 6) {
+            Put1(o, Get24(row + j * 3));
+            Put1(o + 3, Get24(row + j * 3));
+        }
+        return true;
+    }
+    return false;
+}
+
+// A whole row replaced straight from video memory, when its depth and scale have a direct path.
+bool WriteRowDirect(int sy, const Frame &f, unsigned char *o)
+{
+    switch (s_src.depth) {
+    case 16:
+        return WriteRow16Direct(sy, f, o);
+    case 8:
+        return WriteRow8Direct(sy, f, o);
+    case 24:
+        return WriteRow24Direct(sy, f, o);
+    default:
+        return false;
+    }
 }
 
 // Row halved for the scanline pattern: every byte shifted right by one.
@@ -877,7 +1012,7 @@ void RGBLayer(const Frame &f)
             // Every pixel replaced: copy the row above when it shows the same source row.
             if (lastCoveredD == d - step && lastCoveredSy == sy && step == 1) {
                 memcpy(o, o - rowBytes, rowBytes);
-            } else if (!WriteRow16Direct(sy, f, o)) {
+            } else if (!WriteRowDirect(sy, f, o)) {
                 if (fetchedRow != sy) {
                     fetchedCount = FetchRow(sy, f.w, s_row);
                     fetchedRow = sy;

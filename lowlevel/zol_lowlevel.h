@@ -137,6 +137,7 @@ extern unsigned g_ulGammaTable[256];
 
 // ---- Life cycle and timing ---------------------------------------------------------
 int ZOL_InitLowLevelAPI(const char *caption);
+// Returns 0; the desktop backend returns 3 when a frame capture was asked for and failed.
 int ZOL_FreeLowLevelAPI(int returnToLauncher);
 int ZOL_GetTime(unsigned *ms);
 int ZOL_DelayMS(unsigned ms);
@@ -231,6 +232,8 @@ int ZOL_DualCoreSendCmd(unsigned command);
 int ZOL_DualCoreGetSendCmdCount(unsigned *count);
 int ZOL_DualCoreGetCmdProcessedCount(unsigned *count);
 int ZOL_WaitArm940T(void);
+// The coprocessor memory (ZOL_DUALCORE_MEM_SIZE bytes) as the main core sees it.
+int ZOL_GetDualCoreMemPtr(void **mem);
 
 // ---- Firmware check ------------------------------------------------------------------------------------------
 int ZOL_CheckOpen2X(int showWarning, int allowProceeding);
@@ -248,11 +251,11 @@ int ZOL_ReadMemRegister(unsigned address, unsigned short *value);
 int ZOL_WriteMemRegister(unsigned address, unsigned short value);
 int ZOL_InCX25874(unsigned char reg, unsigned char *value);
 int ZOL_OutCX25874(unsigned char reg, unsigned char value);
-int ZOL_WriteCloseCaption(const char *text);
+int ZOL_WriteCloseCaption(unsigned short pair);
 int ZOL_CC_SetChannel(int channel);
 int ZOL_CC_SetCommand(int command);
 int ZOL_CC_SetPosition(int row, int column);
-int ZOL_CC_SetColor(int colour);
+int ZOL_CC_SetColor(int foreground, int background);
 int ZOL_CC_printf(const char *format, ...);
 int ZOL_CC_OutputToTV(void);
 

@@ -1,6 +1,256 @@
-// Demo part: glowing blobs (not built yet: paints nothing).
+// Demo part: glowing blobs in a morphing palette.
 #include "dp_iiblobs.h"
 
-int ZOL_DP_IIBlobs_Reset(void) { return 0; }
-int ZOL_DP_IIBlobs_Init(unsigned) { return 0; }
-int ZOL_DP_IIBlobs_Paint(unsigned, unsigned, unsigned) { return 0; }
+#include <math.h>
+#include <string.h>
+
+#include "zol_basictools.h"
+#include "zol_lowlevel.h"
+
+short g_ssIIBlobs[128 * 128];
+short g_ssIIBlobsSurf[360 * 288];
+int g_nIIBlobsX[6];
+int g_nIIBlobsY[6];
+int g_bIIBlobsFirstPaint = 0;
+
+// Row parity that receives the blobs this frame, and the back-buffer choice
+// (1: 0x220000, 0: 0x26C000). Both run on for the whole program.
+static int s_inter = 0;
+static int s_RGB_FIRST_BUF = 1;
+static int s_bKernelDone = 0;
+
+static const unsigned BLOBS_FRAME_A = 0x220000u;
+static const unsigned BLOBS_FRAME_B = 0x26C000u;
+
+// Colours 240..255: not used by the blob pixels, loaded for completeness of the palette.
+static const unsigned s_ulFixedColours[16] = {0x000000, 0xFFFFFF, 0x880000, 0xAAFFEE, 0xCC44CC, 0x00CC55,
+                                              0x0000AA, 0xEEEE77, 0xDD8855, 0x664400, 0xFF7777, 0x333333,
+                                              0x777777, 0xAAFF66, 0x0088FF, 0xBBBBBB};
+
+void PreCalcIIBlobs(void)
+{
+    if (s_bKernelDone)
+        return;
+    for (int j = 0; j < 128; j++)
+        for (int k = 0; k < 128; k++) {
+            const int d2 = (k - 64) * (k - 64) + (j - 64) * (j - 64);
+            const int base = (int)sqrt((double)d2);
+            int cell = 0;
+            if (base <= 64) {
+                const int f = (int)pow((double)base, base / 158.72 + 0.66);
+                const int g = _intcos(720, f, 32);
+                const double h = pow(f / 1.25, 1.17);
+                cell = (int)(g / (h + 1));
+                if (cell > 240)
+                    cell = 240;
+            }
+            g_ssIIBlobs[j * 128 + k] = (short)cell;
+        }
+    s_bKernelDone = 1;
+}
+
+void ComputeIIBlobsPos(unsigned t, int width, int height)
+{
+    const int cx = width / 2 + _intsin(40, (int)t, 7000);
+    const int cy = height / 2 + _intcos(40, (int)t, 7000);
+    for (int i = 0; i < 6; i++) {
+        const int angle = (i & 1) ? -(int)t : (int)t;
+        const int amplitude = 100 - (80 * i) / 6;
+        const int period = 3500 + 600 * i;
+        g_nIIBlobsX[i] = cx + _intsin(amplitude, angle, period) - 64;
+        g_nIIBlobsY[i] = cy + _intcos(amplitude, angle, period) - 64;
+    }
+}
+
+static inline short Max16(short a, short b) { return a > b ? a : b; }
+
+void ReduceIIBlobsSurf(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 360 || width * height > 360 * 288)
+        return;
+    short line[360];
+    for (int y = 0; y < height; y++) {
+        short *row = g_ssIIBlobsSurf + y * width;
+        memcpy(line, row, (size_t)width * sizeof(short));
+        // Each cell ends as the largest of its old value and its old
+        // neighbours' values less one (16-bit wrap-around on the subtraction).
+        if (width > 1) {
+            row[0] = Max16(line[0], (short)(line[1] - 1));
+            row[width - 1] = Max16(line[width - 1], (short)(line[width - 2] - 1));
+        }
+        for (int x = 1; x < width - 1; x++)
+            row[x] = Max16(line[x], Max16((short)(line[x - 1] - 1), (short)(line[x + 1] - 1)));
+    }
+}
+
+void RenderIIBlobs(int parity, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width * height > 360 * 288)
+        return;
+    for (int i = 0; i < 6; i++) {
+        const int x = g_nIIBlobsX[i], y = g_nIIBlobsY[i];
+        const int sx = x < 0 ? -x : 0, sy = y < 0 ? -y : 0;
+        const int x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
+        int w = 128 - sx, h = 128 - sy;
+        if (x0 + w > width)
+            w = width - x0;
+        if (y0 + h > height)
+            h = height - y0;
+        if (w <= 0 || h <= 0)
+            continue;
+        for (int j = ((y0 & 1) != parity) ? 1 : 0; j < h; j += 2) {
+            unsigned short *d = (unsigned short *)g_ssIIBlobsSurf + (y0 + j) * width + x0;
+            const unsigned short *s = (const unsigned short *)g_ssIIBlobs + (sy + j) * 128 + sx;
+            for (int k = 0; k < w; k++)
+                d[k] = (unsigned short)(d[k] + s[k]);
+        }
+    }
+}
+
+void RenderIIBlobsToScreen(unsigned char *dst, int width, int height)
+{
+    if (!dst || width <= 0 || height <= 0 || width * height > 360 * 288)
+        return;
+    const int n = width * height;
+    for (int i = 0; i < n; i++) {
+        int v = g_ssIIBlobsSurf[i] - 4;
+        v = v < 0 ? 0 : v > 239 ? 239 : v;
+        g_ssIIBlobsSurf[i] = (short)v;
+        dst[i] = (unsigned char)v;
+    }
+}
+
+void ClearIIBlobsSurf(void) { memset(g_ssIIBlobsSurf, 0, sizeof g_ssIIBlobsSurf); }
+
+// Colour of a gradient at position e (0..255), interpolated between the keys around it.
+static unsigned GradientColour(const unsigned *keys, int count, unsigned e)
+{
+    int lo = 0;
+    for (int k = 0; k < count; k++)
+        if ((keys[k] >> 24) < e)
+            lo = k;
+    const int hi = lo + 1 < count ? lo + 1 : lo;
+    const unsigned pl = keys[lo] >> 24, ph = keys[hi] >> 24;
+    const unsigned div = ph != pl ? ph - pl : 1u;
+    const unsigned r = ((ph - e) * 256u) / div;
+    unsigned out = 0;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        const unsigned a = (keys[lo] >> shift) & 0xFF, b = (keys[hi] >> shift) & 0xFF;
+        out |= (((a * r + b * (256u - r)) >> 8) & 0xFF) << shift;
+    }
+    return out;
+}
+
+int SetAndMixColorPalette(const unsigned *keysA, int countA, const unsigned *keysB, int countB, int mix,
+                          int firstIndex, int count)
+{
+    if (!keysA || !keysB || countA <= 0 || countB <= 0 || count <= 0 || count > 256)
+        return 1;
+    unsigned entries[256];
+    const unsigned step = 65535u / (unsigned)count;
+    unsigned pos = 0;
+    for (int i = 0; i < count; i++) {
+        const unsigned e = pos >> 8;
+        const unsigned a = GradientColour(keysA, countA, e), b = GradientColour(keysB, countB, e);
+        unsigned c = 0;
+        for (int shift = 16; shift >= 0; shift -= 8) {
+            const int ca = (int)((a >> shift) & 0xFF), cb = (int)((b >> shift) & 0xFF);
+            c |= (unsigned)(((ca * (256 - mix) + cb * mix) >> 8) & 0xFF) << shift;
+        }
+        entries[i] = c;
+        pos += step;
+    }
+    return ZOL_SetPalette((unsigned short)firstIndex, entries, (unsigned short)count);
+}
+
+int SetPaletteIIBlobs(void)
+{
+    unsigned ramp[240];
+    for (int i = 0; i < 240; i++) {
+        int r = 765 * i / 240, g = 510 * i / 240, b = 207 * i / 240;
+        r = r > 255 ? 255 : r;
+        g = g > 255 ? 255 : g;
+        b = b > 255 ? 255 : b;
+        ramp[i] = (unsigned)(r << 16 | g << 8 | b);
+    }
+    ZOL_SetPalette(0, ramp, 240);
+    return ZOL_SetPalette(240, s_ulFixedColours, 16);
+}
+
+int ZOL_DP_IIBlobs_Reset(void)
+{
+    g_bIIBlobsFirstPaint = 0;
+    return 1;
+}
+
+int ZOL_DP_IIBlobs_Init(unsigned)
+{
+    g_bIIBlobsFirstPaint = 0;
+    PreCalcIIBlobs();
+    return 1;
+}
+
+int ZOL_DP_IIBlobs_Paint(unsigned t, unsigned duration, unsigned mode)
+{
+    const int width = mode == 0 ? 320 : 360;
+    const int height = mode == 26 ? 288 : 240;
+
+    if (!g_bIIBlobsFirstPaint) {
+        for (int n = 1; n <= 4; n++)
+            ZOL_SetRGBRegionOperation(n, 0, 0, 0, 0, 0, 0, 0, 0);
+        ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
+        g_bIIBlobsFirstPaint = 1;
+        PreCalcIIBlobs();
+        // Raster operation 0 over width x height 16-bit pixels: each 8-bit
+        // frame and the bytes after it, all inside the gap between the buffers.
+        ZOL_HwBitBlt(BLOBS_FRAME_A, width, (unsigned short)width, (unsigned short)height, 0, 0, 0, 0, 0, 0);
+        ZOL_HwBitBlt(BLOBS_FRAME_B, width, (unsigned short)width, (unsigned short)height, 0, 0, 0, 0, 0, 0);
+        ClearIIBlobsSurf();
+        ZOL_WaitHwBlitter(0);
+        ZOL_ModifyRGBbpp(8);
+        SetPaletteIIBlobs();
+    }
+
+    const unsigned back = s_RGB_FIRST_BUF == 1 ? BLOBS_FRAME_A : BLOBS_FRAME_B;
+
+    ComputeIIBlobsPos(t, width, height);
+    ReduceIIBlobsSurf(width, height);
+    RenderIIBlobs(s_inter, width, height);
+    s_inter = (s_inter + 1) & 1;
+
+    void *base = 0;
+    ZOL_GetVideoBasePtr(&base);
+    if (base && t > 49 && t <= duration - 50)
+        RenderIIBlobsToScreen((unsigned char *)base + back, width, height);
+    else
+        ZOL_HwBitBlt(back, width, (unsigned short)width, (unsigned short)height, 0, 0, 0, 0, 0, 0);
+
+    // The five gradients, key = position << 24 | colour.
+    const unsigned black[2] = {0x00000000u, 0xFF000000u};
+    const unsigned fire[4] = {0x00000000u, 0x305F0000u, 0xD0FFFF00u, 0xFFFFFFCCu};
+    const unsigned ice[5] = {0x00000000u, 0x1000004Fu, 0xD00080EFu, 0xE000C0FFu, 0xFFCFEFFFu};
+    const unsigned green[5] = {0x00000000u, 0x20006000u, 0x70008000u, 0xC000FF00u, 0xFFFFFFFFu};
+    const unsigned spectrum[7] = {0x00000000u, 0x18333333u, 0x400000AAu, 0x700088FFu,
+                                  0xA0AAFFEEu, 0xC0EEEE77u, 0xFFFFFFFFu};
+
+    const unsigned q1 = (duration - 2000) >> 2;
+    const unsigned q2 = (2 * duration - 4000) >> 2;
+    const unsigned q3 = (3 * duration - 6000) >> 2;
+    if (t < 500)
+        SetAndMixColorPalette(black, 2, ice, 5, 127 - _intcos(127, (int)t, 1000), 0, 240);
+    else if (t < q1)
+        SetAndMixColorPalette(spectrum, 7, ice, 5, _intcos(127, (int)(t - 500), (int)(2 * q1)) + 128, 0, 240);
+    else if (t < q2)
+        SetAndMixColorPalette(green, 5, spectrum, 7, _intcos(127, (int)(t - q1 - 500), (int)(2 * q1)) + 128, 0,
+                              240);
+    else if (t < q3)
+        SetAndMixColorPalette(fire, 4, green, 5, _intcos(127, (int)(t - q2 - 500), (int)(2 * q1)) + 128, 0, 240);
+    else if (t <= duration - 1500)
+        SetAndMixColorPalette(black, 2, fire, 4, 255, 0, 240);
+    else
+        SetAndMixColorPalette(black, 2, fire, 4, _intcos(127, (int)(t - duration + 1500), 3000) + 128, 0, 240);
+
+    ZOL_SetRGBStartAddress(back);
+    s_RGB_FIRST_BUF = !s_RGB_FIRST_BUF;
+    return 0;
+}

@@ -9,7 +9,8 @@
 #include "zol_lowlevel.h"
 
 int g_bLogoFirstPaint = 0;
-int s_RGB_FIRST_BUF = 1;
+// This part's own double-buffer flag (every part keeps one of its own).
+static int s_RGB_FIRST_BUF = 1;
 int s_nPrepareLogo = 0;
 
 static const unsigned LOGO_FRAME_A = 0x220000;

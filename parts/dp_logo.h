@@ -39,7 +39,6 @@ void DrawInterLogo(unsigned short *frame, int W, int H, int word, int c, int e);
 // The terminal's state lives for the whole program run: Reset and Init leave
 // it alone, so it is set once. It is visible here for the tests.
 extern int g_bLogoFirstPaint;
-extern int s_RGB_FIRST_BUF;
 extern int s_nPrepareLogo;
 extern int s_script_pos;
 extern int s_cur_x, s_cur_y;

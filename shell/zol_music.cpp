@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "zol_file.h"
 #include "zol_tinymenu_vol.h"
 
 const unsigned char *g_pMainMusic = 0;
@@ -86,15 +87,11 @@ void IncMikMod_LoadMainMusic(void)
     g_nMainMusicLength = (int)g_MUSIC_MAIN_SIZE;
 }
 
+// The module goes to disk whole or not at all: an earlier TheOrvalith.it
+// stays as it was when the new one cannot be written completely.
 int IncMikMod_ExtractMainMusic(void)
 {
-    FILE *f = fopen("TheOrvalith.it", "wb");
-    if (!f) {
-        printf("Error: could not write on disk.\n");
-        return -1;
-    }
-    size_t written = fwrite(g_pMainMusic, 1, (size_t)g_nMainMusicLength, f);
-    if (fclose(f) != 0 || written != (size_t)g_nMainMusicLength) {
+    if (ZOL_WriteFileAtomic("TheOrvalith.it", g_pMainMusic, (unsigned long)g_nMainMusicLength, 1) != 0) {
         printf("Error: could not write on disk.\n");
         return -1;
     }

@@ -20,10 +20,10 @@
 #include "dp_voxel.h"
 #include "zol_basictools.h"
 #include "zol_lowLevelDbg.h"
-#include "zol_lowLevelWin.h"
+#include "zol_lowlevel.h"
 #include "zol_music.h"
-#include "zol_platform.h"
 #include "zol_playback.h"
+#include "zol_system.h"
 #include "zol_tinymenu_vol.h"
 
 const ZOL_TimelineEntry g_ZOL_TIMELINE[ZOL_TIMELINE_ENTRIES] = {
@@ -40,58 +40,20 @@ const ZOL_TimelineEntry g_ZOL_TIMELINE[ZOL_TIMELINE_ENTRIES] = {
     {0, 66000, ZOL_DP_Logo_Reset, ZOL_DP_Logo_Init, ZOL_DP_Logo_Paint},
 };
 
-// The start-up question, or its answer from the environment:
-// ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
-// ORVALITH_FULLSCREEN=yes|no answers the question. -1 when the user closed
-// the question instead of answering it.
-static int ChooseMode()
-{
-    const char *mode = getenv("ORVALITH_MODE");
-    if (mode && *mode) {
-        int m = atoi(mode);
-        if (m == 0 || m == 12 || m == 26)
-            return m;
-        printf("ORVALITH_MODE must be 0, 12 or 26; using 0.\n");
-        return 0;
-    }
-    const char *full = getenv("ORVALITH_FULLSCREEN");
-    if (full && *full)
-        return strcmp(full, "yes") == 0 ? 12 : 0;
-    const int yes = PLAT_AskYesNo("The Orvalith", "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC "
-                                                  "360x240), No: GP2X F200 (LCD 320x240)");
-    return yes < 0 ? -1 : yes ? 12 : 0;
-}
-
-static SDL_Surface *MakeIcon()
-{
-    SDL_Surface *icon = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
-    if (!icon)
-        return 0;
-    for (int y = 0; y < 32; y++) {
-        Uint32 *row = (Uint32 *)((Uint8 *)icon->pixels + y * icon->pitch);
-        for (int x = 0; x < 32; x++) {
-            unsigned v = DEMOICON[y * 32 + x];
-            row[x] = (~v & 0xFF000000u) | (v & 0x00FFFFFFu);
-        }
-    }
-    return icon;
-}
-
-// Leaves before the demo plays: releases what start-up has taken so far.
-static int EndEarly(SDL_Surface *icon, int status)
-{
-    ZOL_FreeLowLevelAPI(1);
-    if (icon)
-        SDL_FreeSurface(icon);
-    PLAT_Quit();
-    return status;
-}
-
 static bool MusicRunning(bool started, MODULE *player) { return started && player && Player_Active(); }
+
+// The player the frame loop feeds, for the end-of-frame step of the platform.
+static bool s_bMusicStarted = false;
+static MODULE *s_pPlayer = 0;
+static void FeedMusic()
+{
+    if (MusicRunning(s_bMusicStarted, s_pPlayer))
+        MikMod_Update();
+}
 
 int ZOL_DemoMain(int argc, char **argv)
 {
-    printf("TheOrvalith.exe [/?] [/music]\n");
+    printf("%s [/?] [/music]\n", ZOL_Sys_ProgramName());
     bool extract = false;
     if (argc >= 2) {
         if (strcmp(argv[1], "/?") == 0) {
@@ -117,35 +79,36 @@ int ZOL_DemoMain(int argc, char **argv)
     }
 
     unsigned clock = (unsigned)ZOL_ParseConfig("config.txt");
-    const int chosen = ChooseMode();
-    if (chosen < 0) {
-        PLAT_Quit();
+    const int chosen = ZOL_Sys_AskMode();
+    if (chosen < 0)
+        return 1;
+    const unsigned asked = (unsigned)chosen;
+
+    // Without a display or window the demo cannot run (the reason is printed).
+    if (ZOL_Sys_Begin() != 0 || ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0) {
+        // Memory, display or settings could not be had; the reason is printed.
+        ZOL_FreeLowLevelAPI(1);
+        ZOL_Sys_End();
+        return 1;
+    }
+    if (ZOL_CheckOpen2X(1, 1) == 13) {
+        ZOL_FreeLowLevelAPI(1);
+        ZOL_Sys_End();
         return 0;
     }
-    const unsigned mode = (unsigned)chosen;
-    bool fullScreen = mode != 0;
-
-    // Without a window the demo cannot run (the platform has said why).
-    if (PLAT_Init() != 0)
-        return 1;
-    SDL_Surface *icon = MakeIcon();
-    if (icon)
-        PLAT_SetIcon(icon);
-    PLAT_ShowCursor(1);
-
-    if (ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0)
-        return EndEarly(icon, 1);
-    if (ZOL_CheckOpen2X(1, 1) == 13)
-        return EndEarly(icon, 0);
 
     unsigned startMode;
     int startDepth;
     unsigned startClock = 0;
     ZOL_GetDisplayMode(&startMode, &startDepth);
-    if (ZOL_SetDisplayMode(mode, 16) != 0)
-        return EndEarly(icon, 1);
-    if (play.video && ZOL_WinVideoStart(play.video, play.videoPanel, (play.endMs - play.startMs) * 60u / 1000u) != 0)
-        return EndEarly(icon, 1);
+    int fullScreen, pal;
+    const unsigned mode = ZOL_Sys_PlayMode(asked, startMode, &fullScreen, &pal);
+    if (ZOL_SetDisplayMode(mode, 16) != 0 ||
+        (play.video && ZOL_Sys_VideoStart(play.video, play.videoPanel, (play.endMs - play.startMs) * 60u / 1000u) != 0)) {
+        ZOL_FreeLowLevelAPI(1);
+        ZOL_Sys_End();
+        return 1;
+    }
     if (fullScreen)
         ZOL_SetTvInterlace(0);
     if (clock) {
@@ -166,11 +129,9 @@ int ZOL_DemoMain(int argc, char **argv)
     ZOL_DbgPrint("Zolvane - Kalmeth - Ostrel");
     ZOL_DbgDrawScr(0, ZOL_RGB_FRAME0);
     ZOL_SetRGBStartAddress(ZOL_RGB_FRAME0);
-    ZOL_LowLevelAPI_SoftRender();
-    ZOL_DelayMS(1500);
+    ZOL_Sys_TitleShown();
 
     ZOL_PreCalc_SinCos(0, 0);
-    const int pal = mode == 26;
     ZOL_TMV_Vol_Initialize(!fullScreen, pal);
     ZOL_TMV_TinyMenu_Initialize(!fullScreen, pal);
 
@@ -184,7 +145,10 @@ int ZOL_DemoMain(int argc, char **argv)
         printf("Could not init sound: %s\n", MikMod_strerror(MikMod_errno));
     } else {
         player = Player_LoadGeneric(&g_MainMusic, 32, 0);
-        ZOL_DualCoreStart(0, 0);
+        const void *program;
+        unsigned programLength;
+        ZOL_Sys_CoprocessorProgram(&program, &programLength);
+        ZOL_DualCoreStart(program, programLength);
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
             e.Init(mode);
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
@@ -202,7 +166,9 @@ int ZOL_DemoMain(int argc, char **argv)
             entries = 1;
         }
 
-        bool musicStarted = false;
+        bool &musicStarted = s_bMusicStarted;
+        musicStarted = false;
+        s_pPlayer = player;
         unsigned previous = 0;
         ZOL_TMV_Start_Absolute_Timer();
         for (;;) {
@@ -230,18 +196,13 @@ int ZOL_DemoMain(int argc, char **argv)
                     MikMod_Update();
             }
             ZOL_WaitVSync();
-            if (MusicRunning(musicStarted, player))
-                MikMod_Update();
-            ZOL_LowLevelAPI_SoftRender();
+            ZOL_Sys_FrameDone(FeedMusic);
             if (play.video && t < play.endMs) {
                 short pcm[735 * 2]; // the sound of one frame at 60 per second
                 IncMikMod_Mix(pcm, 735);
-                if (ZOL_WinVideoAddFrame(pcm, 735) != 0)
+                if (ZOL_Sys_VideoAddFrame(pcm, 735) != 0)
                     break;
             }
-            ZOL_DelayMS(1);
-            if (MusicRunning(musicStarted, player))
-                MikMod_Update();
             previous = state;
             reachedEnd = t >= play.endMs;
             if (reachedEnd || ZOL_TMV_TinyMenu_GetState() == 2)
@@ -249,7 +210,7 @@ int ZOL_DemoMain(int argc, char **argv)
         }
         normalExit = true;
     }
-    const int status = play.video ? ZOL_WinVideoFinish(reachedEnd) : 0;
+    const int recorded = play.video ? ZOL_Sys_VideoFinish(reachedEnd) : 0;
 
     if (normalExit) {
         ZOL_SetYUVVideoPlane(1, 0, 0, 0, 319, 240, 240, 320, 0, 0, 0, 0, 0, 0);
@@ -274,9 +235,8 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_SetCPUClock(startClock);
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
     ZOL_SetDisplayMode(startMode, startDepth);
-    ZOL_FreeLowLevelAPI(1);
-    if (icon)
-        SDL_FreeSurface(icon);
-    PLAT_Quit();
+    // A frame capture that was asked for and failed makes the run a failure.
+    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 ? 0 : 1;
+    ZOL_Sys_End();
     return status;
 }

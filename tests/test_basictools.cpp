@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -180,8 +182,29 @@ TEST_F(Config, BinaryAndHugeFilesAreReadSafely)
     for (char &c : big)
         if (c == '#')
             c = ' ';
+    // Only the first few kilobytes are read: a key at the very end is not seen,
+    // one near the start is.
     Write(big + "\nSPEED=222");
+    EXPECT_EQ(ZOL_ParseConfig("config.txt"), 0);
+    Write("SPEED=222\n" + big);
     EXPECT_EQ(ZOL_ParseConfig("config.txt"), 222);
+}
+
+// Anything but a regular file is ignored at once: a pipe (which would wait for
+// a writer), a folder; and a huge sparse file costs no more than a small one.
+TEST_F(Config, OnlyTheStartOfARegularFileIsRead)
+{
+    ASSERT_EQ(mkfifo("config.txt", 0600), 0);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(ZOL_ParseConfig("config.txt"), 0);
+    fs::remove("config.txt");
+    fs::create_directory("config.txt");
+    EXPECT_EQ(ZOL_ParseConfig("config.txt"), 0);
+    fs::remove("config.txt");
+    Write("SPEED=201\n");
+    fs::resize_file("config.txt", 1ull << 30);
+    EXPECT_EQ(ZOL_ParseConfig("config.txt"), 201);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 }
 
 TEST_F(Config, MissingFileGivesZeroWhateverTheName)

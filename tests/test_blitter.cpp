@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -200,6 +202,149 @@ TEST_F(Blitter, BlitsReachingTheEndOfVideoMemoryAreClipped)
     ZOL_HwBitBltRotate(end - 4, 720, 64, 64, end - 2, 720, 5);
     ZOL_HwBitBlt(end - 2, 8, 64, 2, 0, 64, 0x200 | 0x100 | 0xC, 0, 1, 2);
     SUCCEED();
+}
+
+
+// Pixels at odd offsets (16-bit pixels straddling two words) go through the
+// same operations as aligned ones, for every raster operation.
+TEST_F(Blitter, SixteenBitPixelsAtOddOffsets)
+{
+    auto rd = [&](unsigned off) { return (unsigned)(mem[off] | mem[off + 1] << 8); };
+    for (unsigned op = 0; op < 16; op++) {
+        for (unsigned transparent : {0u, 0x400u}) {
+            SCOPED_TRACE(testing::Message() << "op " << op << " transparency " << transparent);
+            for (int i = 0; i < 7; i++) {
+                mem[0x1001 + 2 * i] = (unsigned char)(0x31 * i + 1);
+                mem[0x1002 + 2 * i] = (unsigned char)(0xC0 ^ (i * 3));
+                mem[0x3003 + 2 * i] = (unsigned char)(0x5A + i);
+                mem[0x3004 + 2 * i] = (unsigned char)(0x96 - i);
+            }
+            const unsigned key = rd(0x1001 + 2 * 3);
+            std::vector<unsigned> before(7);
+            for (int i = 0; i < 7; i++)
+                before[i] = rd(0x3003 + 2 * i);
+            ZOL_HwBitBlt(0x3003, 7, 7, 1, 0x1001, 7, op | transparent, (unsigned short)key, 0, 0);
+            for (int i = 0; i < 7; i++) {
+                unsigned s = rd(0x1001 + 2 * i);
+                unsigned want = (transparent && s == key) ? before[i] : kNamedOps[op](s, before[i]) & 0xFFFF;
+                EXPECT_EQ(rd(0x3003 + 2 * i), want) << i;
+            }
+        }
+    }
+    // One-bit source into 16-bit pixels at an odd destination.
+    mem[0x5000] = 0x05;
+    ZOL_HwBitBlt(0x6001, 4, 4, 1, 0x5000, 16, 0x200 | 0xC, 0, 0x1111, 0xABCD);
+    EXPECT_EQ(rd(0x6001), 0xABCDu);
+    EXPECT_EQ(rd(0x6003), 0x1111u);
+    EXPECT_EQ(rd(0x6005), 0xABCDu);
+}
+
+// Model of a blit pixel by pixel: pixels whose bytes do not all lie in video
+// memory are skipped. The blitter clips whole rows first; both must agree.
+void ModelBlit(std::vector<unsigned char> &m, long long dst, long long dp, int w, int h, long long src, long long sp,
+               unsigned flags, unsigned key, unsigned c0, unsigned c1)
+{
+    const long long size = (long long)m.size();
+    const bool bytes = flags & 0x100, mono = flags & 0x200, tr = (flags & 0xFC00) != 0;
+    const long long b = bytes ? 1 : 2;
+    auto in = [&](long long off, long long n) { return off >= 0 && off + n <= size; };
+    for (long long r = 0; r < h; r++)
+        for (long long i = 0; i < w; i++) {
+            long long d = dst + (r * dp + i) * b;
+            unsigned s;
+            if (mono) {
+                long long bit = r * sp + i;
+                if (bytes) {
+                    long long a = src * 8 + bit;
+                    if (!in(a >> 3, 1))
+                        continue;
+                    s = (m[a >> 3] >> (7 - (a & 7))) & 1;
+                } else {
+                    long long so = src + (bit >> 4) * 2;
+                    if (!in(so, 2))
+                        continue;
+                    s = ((m[so] | m[so + 1] << 8) >> (bit & 15)) & 1;
+                }
+                s = (s ? c1 : c0) & (bytes ? 0xFF : 0xFFFF);
+            } else {
+                // Operations that ignore the source (0, NOT D, D, all set) read none without transparency.
+                const unsigned op = flags & 15;
+                const bool ignores = !tr && (op == 0 || op == 5 || op == 10 || op == 15);
+                long long so = src + (r * sp + i) * b;
+                if (ignores)
+                    so = 0;
+                else if (!in(so, b))
+                    continue;
+                s = bytes ? m[so] : (unsigned)(m[so] | m[so + 1] << 8);
+            }
+            if (!in(d, b) || (tr && s == (bytes ? key & 0xFF : key)))
+                continue;
+            unsigned dv = bytes ? m[d] : (unsigned)(m[d] | m[d + 1] << 8);
+            unsigned v = kNamedOps[flags & 15](s, dv);
+            m[d] = (unsigned char)v;
+            if (!bytes)
+                m[d + 1] = (unsigned char)(v >> 8);
+        }
+}
+
+TEST_F(Blitter, ClippedBlitsMatchThePixelByPixelModel)
+{
+    const long long end = ZOL_VIDEO_MEM_SIZE;
+    srand(7);
+    for (int k = 0; k < 400; k++) {
+        // Offsets within a few hundred bytes of either end, pitches of either sign.
+        auto near = [&] { return rand() % 2 ? (long long)(rand() % 600) : end - 600 + rand() % 900; };
+        long long dst = near(), src = near();
+        int w = 1 + rand() % 70, h = 1 + rand() % 9;
+        int dp = rand() % 161 - 80, sp = rand() % 161 - 80;
+        unsigned flags = (unsigned)(rand() % 16) | (rand() % 2 ? 0x100u : 0u) | (rand() % 3 == 0 ? 0x200u : 0u) |
+                         (rand() % 2 ? 0x400u : 0u);
+        unsigned key = (unsigned)rand() & 0xFFFF, c0 = (unsigned)rand() & 0xFFFF, c1 = (unsigned)rand() & 0xFFFF;
+        SCOPED_TRACE(testing::Message() << "case " << k << " dst " << dst << " src " << src << " flags " << flags);
+        for (long long i = 0; i < 2048; i++) {
+            mem[i] = (unsigned char)(i * 7 + k);
+            mem[end - 2048 + i] = (unsigned char)(i * 13 + k);
+        }
+        // The model works on a copy of both ends, glued into one small memory of the same addresses.
+        std::vector<unsigned char> model(end);
+        memcpy(model.data(), mem, 2048);
+        memcpy(model.data() + end - 2048, mem + end - 2048, 2048);
+        ModelBlit(model, dst, dp, w, h, src, sp, flags, key, c0, c1);
+        ZOL_HwBitBlt((unsigned)dst, dp, (unsigned short)w, (unsigned short)h, (unsigned)src, sp, flags,
+                     (unsigned short)key, (unsigned short)c0, (unsigned short)c1);
+        ASSERT_EQ(memcmp(model.data(), mem, 2048), 0);
+        ASSERT_EQ(memcmp(model.data() + end - 2048, mem + end - 2048, 2048), 0);
+    }
+}
+
+// Blits whose rows lie outside video memory cost nothing: the largest sizes
+// with nothing to draw return at once, and whatever does lie inside is drawn.
+TEST_F(Blitter, HugeBlitsOutsideVideoMemoryReturnAtOnce)
+{
+    const unsigned end = ZOL_VIDEO_MEM_SIZE;
+    auto t0 = std::chrono::steady_clock::now();
+    ZOL_HwBitBlt(end, 65535, 65535, 65535, 0, 65535, 0xC, 0, 0, 0);           // destination past the end
+    ZOL_HwBitBlt(0x1000, 65535, 65535, 65535, end + 16, 65535, 0x6, 0, 0, 0); // source past the end
+    ZOL_HwBitBlt(0x1000, 65535, 65535, 65535, end, 65535, 0x200 | 0xC, 0, 1, 2);
+    ZOL_HwBitBltRotate(end, 65535, 65535, 65535, 0, 65535, 5);
+    ZOL_HwBitBltRotate(0x1000, 65535, 65535, 65535, end, 65535, 1);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(secs, 0.5);
+    for (unsigned i = 0x1000; i < 0x21000; i++)
+        ASSERT_EQ(mem[i], 0) << i; // every source lay outside: nothing drawn
+    // A fill of 65535 rows whose pitch (4 MB) leaves memory after two rows draws those two rows.
+    ZOL_HwBitBlt(0x10, 2 * 1024 * 1024, 4, 65535, 0, 0, 0xF, 0, 0, 0);
+    EXPECT_EQ(mem[0x10], 0xFF);
+    EXPECT_EQ(mem[0x17], 0xFF);
+    EXPECT_EQ(mem[0x18], 0x00);
+    EXPECT_EQ(mem[0x400010], 0xFF);
+    // Found by fuzzing: a quarter turn whose source column starts (at the
+    // bottom row) far before video memory and climbs back into it; only the
+    // last pixel of the row lies inside.
+    P16(0x2000) = 0xBEEF;
+    ZOL_HwBitBltRotate(0x1000, 4, 1, 65535, 0x2000, INT_MIN, 5);
+    EXPECT_EQ(P16(0x1000 + 2 * 65534), 0xBEEF);
+    EXPECT_EQ(P16(0x1000 + 2 * 65533), 0);
 }
 
 // ---- Rotation -------------------------------------------------------------------------------

@@ -202,6 +202,57 @@ TEST_F(Compositor, SixteenBitRowsAreAlikeAtEveryInstructionLevel)
         }
 }
 
+// Palette and true-colour rows through their direct paths (1:1 on the panel,
+// doubled in TV modes), at every instruction level, and through the general
+// path (a size that is neither), all against the definition pixel by pixel.
+TEST_F(Compositor, PaletteAndTrueColourRowsMatchTheDefinition)
+{
+    const int best = ZOL_WinComposeSimdLevel(-1);
+    struct Restore {
+        int level;
+        ~Restore() { ZOL_WinComposeSimdLevel(level); }
+    } restore{best};
+    unsigned pal[256];
+    for (unsigned i = 0; i < 256; i++)
+        pal[i] = (i * 0x9E3779B1u) & 0xFFFFFF;
+    ZOL_SetPalette(0, pal, 256);
+    struct Case {
+        unsigned code;
+        int sizeX, sizeY; // 0: the mode's own size
+    };
+    for (int depth : {8, 24})
+        for (const Case &c : {Case{0, 0, 0}, Case{12, 0, 0}, Case{26, 0, 0}, Case{12, 301, 200}})
+            for (int level = 0; level <= best; level++) {
+                SCOPED_TRACE(testing::Message() << "depth " << depth << " mode " << c.code << " size " << c.sizeX
+                                                << " level " << level);
+                ZOL_WinComposeSimdLevel(level);
+                Mode(c.code, depth);
+                ZOL_SetRGBStartAddress(kFrame + 4);
+                if (c.sizeX) {
+                    g_nScreenSizeX = c.sizeX;
+                    g_nScreenSizeY = c.sizeY;
+                }
+                const int sx = g_nScreenSizeX, sy = g_nScreenSizeY, bpp = depth / 8;
+                for (int i = 0; i < sx * sy * bpp; i++)
+                    mem[kFrame + 4 + i] = (unsigned char)(i * 131 + (i >> 9));
+                memset(g_Screen->pixels, 0x55, (size_t)w * h * 3);
+                Compose();
+                int bad = 0;
+                for (int d = 0; d < h && bad < 5; d++)
+                    for (int j = 0; j < w && bad < 5; j++) {
+                        const int i = (d * sy / h) * sx + j * sx / w;
+                        const unsigned char *p = mem + kFrame + 4 + i * bpp;
+                        const unsigned e = depth == 8 ? pal[p[0]] : (p[2] << 16 | p[1] << 8 | p[0]);
+                        const BGR want = {(int)(e & 255), (int)(e >> 8 & 255), (int)(e >> 16)};
+                        if (!(At(j, d) == want)) {
+                            ADD_FAILURE() << "pixel " << j << "," << d << " is " << At(j, d) << " not " << want;
+                            bad++;
+                        }
+                    }
+                EXPECT_EQ(bad, 0);
+            }
+}
+
 TEST_F(Compositor, PaletteAndTrueColourDepths)
 {
     const unsigned pal[3] = {0x00102030, 0x00A0B0C0, 0x00FF0001};

@@ -1,6 +1,8 @@
 // The built-in soundtrack: a well-formed Impulse Tracker module that libmikmod
-// loads from memory and plays for the length of the demo, in step with the
-// demo parts, audibly and without clipping; openmpt123 agrees on its length.
+// loads from memory and plays, at the program's mixing rates, for the length
+// of the demo and in step with the demo parts (counted in mixed samples),
+// without clipping at the loudest volume and ending in silence at any volume;
+// openmpt123 agrees on its length.
 #include <gtest/gtest.h>
 
 #include <mikmod.h>
@@ -35,7 +37,7 @@ TEST(MusicModule, EmbeddedDataIsAWellFormedImpulseTrackerModule)
     const unsigned char *d = g_MUSIC_MAIN;
     const size_t n = g_MUSIC_MAIN_SIZE;
     ASSERT_GT(n, 0xC0u);
-    EXPECT_LT(n, 1100000u);
+    EXPECT_LT(n, 1000000u);
     ASSERT_EQ(0, std::memcmp(d, "IMPM", 4));
 
     const unsigned ordNum = u16(d + 0x20), insNum = u16(d + 0x22), smpNum = u16(d + 0x24), patNum = u16(d + 0x26);
@@ -55,6 +57,7 @@ TEST(MusicModule, EmbeddedDataIsAWellFormedImpulseTrackerModule)
         uint32_t at = u32(ptrs + 4 * i);
         ASSERT_LE(at + 554, n) << "instrument " << i;
         EXPECT_EQ(0, std::memcmp(d + at, "IMPI", 4)) << "instrument " << i;
+        EXPECT_LE(u16(d + at + 0x14), 128u) << "fadeout of instrument " << i;
         // Every note plays an existing sample.
         for (int k = 0; k < 120; ++k) {
             unsigned smp = d[at + 0x40 + 2 * k + 1];
@@ -79,13 +82,15 @@ TEST(MusicModule, EmbeddedDataIsAWellFormedImpulseTrackerModule)
             EXPECT_LE(loopEnd, length) << "sample " << i;
         }
     }
-    // Patterns stay within the file and within 32 channels and 200 rows.
+    // Patterns stay within the file and within 32 channels and 32..200 rows;
+    // no pattern changes the global volume, which belongs to the player's
+    // volume control.
     for (unsigned i = 0; i < patNum; ++i) {
         uint32_t at = u32(ptrs + 4 * (insNum + smpNum + i));
         ASSERT_LE(at + 8, n) << "pattern " << i;
         const unsigned len = u16(d + at), rows = u16(d + at + 2);
         ASSERT_LE(at + 8 + len, n) << "pattern " << i;
-        EXPECT_TRUE(rows >= 1 && rows <= 200) << "pattern " << i;
+        EXPECT_TRUE(rows >= 32 && rows <= 200) << "pattern " << i << " has " << rows << " rows";
         unsigned rowCount = 0;
         unsigned char mask[64] = {};
         for (const unsigned char *p = d + at + 8, *end = p + len; p < end;) {
@@ -94,7 +99,12 @@ TEST(MusicModule, EmbeddedDataIsAWellFormedImpulseTrackerModule)
             const int ch = (cv - 1) & 63;
             EXPECT_LT(ch, 32) << "pattern " << i;
             if (cv & 0x80) mask[ch] = *p++;
-            p += ((mask[ch] & 1) ? 1 : 0) + ((mask[ch] & 2) ? 1 : 0) + ((mask[ch] & 4) ? 1 : 0) + ((mask[ch] & 8) ? 2 : 0);
+            p += ((mask[ch] & 1) ? 1 : 0) + ((mask[ch] & 2) ? 1 : 0) + ((mask[ch] & 4) ? 1 : 0);
+            if (mask[ch] & 8) {
+                EXPECT_TRUE(p[0] != 'V' - 'A' + 1 && p[0] != 'W' - 'A' + 1)
+                    << "global volume command in pattern " << i << " row " << rowCount;
+                p += 2;
+            }
         }
         EXPECT_EQ(rows, rowCount) << "pattern " << i;
     }
@@ -136,126 +146,167 @@ BOOL memEof(MREADER *r)
     return m->pos >= m->size;
 }
 
-// One libmikmod playback of the whole module through the silent driver,
-// mixed with VC_WriteBytes, shared by the tests below.
-class MikmodPlayback : public ::testing::Test {
-protected:
-    static constexpr int kRate = 44100;
-    struct Result {
-        bool loaded = false;
-        std::string error;
-        int channels = 0;
-        std::vector<int16_t> pcm;            // interleaved stereo
-        std::vector<double> positionTimes;   // song time (s) at each new order position
-        bool stopped = false;                // the song ended by itself
-    };
-    static Result *s;
+// libmikmod playbacks of the whole module through the silent driver, mixed
+// with VC_WriteBytes as the output drivers do: at the desktop's rate with the
+// loudest volume and at the handheld's rate with the menu's default volume.
+struct Playback {
+    int rate = 0, volume = 0;
+    bool loaded = false;
+    std::string error;
+    int channels = 0;
+    std::vector<int16_t> pcm;            // interleaved stereo
+    std::vector<double> positionTimes;   // mixed frames / rate at each new order position
+    bool stopped = false;                // the song ended by itself
 
-    static void SetUpTestSuite()
-    {
-        s = new Result;
-        MikMod_RegisterDriver(&drv_nos);
-        MikMod_RegisterLoader(&load_it);
-        md_device = UWORD(MikMod_DriverFromAlias("nosound"));
-        md_mixfreq = kRate;
-        md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
-        if (MikMod_Init("")) {
-            s->error = std::string("MikMod_Init: ") + MikMod_strerror(MikMod_errno);
-            return;
-        }
-        MemReader reader{{memSeek, memTell, memRead, memGet, memEof, 0, 0}, g_MUSIC_MAIN,
-                         long(g_MUSIC_MAIN_SIZE), 0};
-        MODULE *mod = Player_LoadGeneric(&reader.base, 32, 0);
-        if (!mod) {
-            s->error = std::string("Player_LoadGeneric: ") + MikMod_strerror(MikMod_errno);
-            MikMod_Exit();
-            return;
-        }
-        s->loaded = true;
-        s->channels = mod->numchn;
-        mod->wrap = 0;
-        Player_Start(mod);
-        std::vector<int16_t> buf(1024);        // 512 frames, about 12 ms
-        int lastPos = -1;
-        const size_t maxFrames = size_t(kRate) * size_t(kModuleSeconds + 20);
-        while (Player_Active() && s->pcm.size() / 2 < maxFrames) {
-            if (mod->sngpos != lastPos) {
-                lastPos = mod->sngpos;
-                s->positionTimes.push_back(mod->sngtime / 1024.0);
-            }
-            ULONG bytes = VC_WriteBytes(reinterpret_cast<SBYTE *>(buf.data()), ULONG(buf.size() * 2));
-            s->pcm.insert(s->pcm.end(), buf.begin(), buf.begin() + bytes / 2);
-        }
-        s->stopped = !Player_Active();
-        Player_Stop();
-        Player_Free(mod);
-        MikMod_Exit();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s;
-        s = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s->loaded) << s->error; }
-
-    static double seconds() { return double(s->pcm.size() / 2) / kRate; }
+    double seconds() const { return double(pcm.size() / 2) / rate; }
     // RMS level in dBFS of the module time span [a, b).
-    static double rmsDb(double a, double b)
+    double rmsDb(double a, double b) const
     {
-        size_t i0 = size_t(a * kRate) * 2, i1 = std::min(s->pcm.size(), size_t(b * kRate) * 2);
+        size_t i0 = size_t(a * rate) * 2, i1 = std::min(pcm.size(), size_t(b * rate) * 2);
         double sum = 0;
-        for (size_t i = i0; i < i1; ++i) sum += double(s->pcm[i]) * s->pcm[i];
+        for (size_t i = i0; i < i1; ++i) sum += double(pcm[i]) * pcm[i];
         return 10 * std::log10(sum / double(std::max<size_t>(1, i1 - i0)) / (32768.0 * 32768.0) + 1e-30);
     }
 };
-MikmodPlayback::Result *MikmodPlayback::s = nullptr;
 
-TEST_F(MikmodPlayback, LoadsWithinTheChannelLimit)
+void play(Playback &s, int rate, int volume)
 {
-    EXPECT_GE(s->channels, 8);
-    EXPECT_LE(s->channels, 32);
+    s.rate = rate;
+    s.volume = volume;
+    MikMod_RegisterDriver(&drv_nos);
+    MikMod_RegisterLoader(&load_it);
+    md_device = UWORD(MikMod_DriverFromAlias("nosound"));
+    md_mixfreq = UWORD(rate);
+    md_mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
+    if (MikMod_Init("")) {
+        s.error = std::string("MikMod_Init: ") + MikMod_strerror(MikMod_errno);
+        return;
+    }
+    MemReader reader{{memSeek, memTell, memRead, memGet, memEof, 0, 0}, g_MUSIC_MAIN, long(g_MUSIC_MAIN_SIZE), 0};
+    MODULE *mod = Player_LoadGeneric(&reader.base, 32, 0);
+    if (!mod) {
+        s.error = std::string("Player_LoadGeneric: ") + MikMod_strerror(MikMod_errno);
+        MikMod_Exit();
+        return;
+    }
+    s.loaded = true;
+    s.channels = mod->numchn;
+    mod->wrap = 0;
+    Player_Start(mod);
+    Player_SetVolume(SWORD(volume));
+    // Blocks of 16 frames place each order change to within 0.4 ms.
+    std::vector<int16_t> buf(32);
+    int lastPos = -1;
+    const size_t maxFrames = size_t(rate) * size_t(kModuleSeconds + 20);
+    s.pcm.reserve(size_t(rate) * size_t(kModuleSeconds + 1) * 2);
+    while (Player_Active() && s.pcm.size() / 2 < maxFrames) {
+        if (mod->sngpos != lastPos) {
+            lastPos = mod->sngpos;
+            s.positionTimes.push_back(double(s.pcm.size() / 2) / rate);
+        }
+        ULONG bytes = VC_WriteBytes(reinterpret_cast<SBYTE *>(buf.data()), ULONG(buf.size() * 2));
+        s.pcm.insert(s.pcm.end(), buf.begin(), buf.begin() + bytes / 2);
+    }
+    s.stopped = !Player_Active();
+    Player_Stop();
+    Player_Free(mod);
+    MikMod_Exit();
 }
 
-TEST_F(MikmodPlayback, PlaysForTheRestOfTheDemoAndStops)
+class MikmodPlayback : public ::testing::TestWithParam<int> {
+protected:
+    static Playback *s_runs;   // desktop, handheld
+
+    static void SetUpTestSuite()
+    {
+        s_runs = new Playback[2];
+        play(s_runs[0], 44100, 128);
+        play(s_runs[1], 22050, 64);
+    }
+    static void TearDownTestSuite()
+    {
+        delete[] s_runs;
+        s_runs = nullptr;
+    }
+    const Playback &run() const { return s_runs[GetParam()]; }
+    void SetUp() override { ASSERT_TRUE(run().loaded) << run().error; }
+};
+Playback *MikmodPlayback::s_runs = nullptr;
+
+INSTANTIATE_TEST_SUITE_P(Rates, MikmodPlayback, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "Handheld22050" : "Desktop44100"; });
+
+TEST_P(MikmodPlayback, LoadsWithinTheChannelLimit)
 {
-    EXPECT_TRUE(s->stopped) << "the song should end rather than loop";
-    EXPECT_NEAR(kModuleSeconds, seconds(), 1.0);
+    EXPECT_GE(run().channels, 8);
+    EXPECT_LE(run().channels, 32);
 }
 
-TEST_F(MikmodPlayback, SectionsChangeWhereTheDemoPartsChange)
+// Counted in mixed samples, the song ends with the demo and every part's
+// music begins where its picture does.
+TEST_P(MikmodPlayback, SectionsChangeWhereTheDemoPartsChangeInMixedSamples)
 {
+    const Playback &s = run();
+    EXPECT_TRUE(s.stopped) << "the song should end rather than loop";
+    EXPECT_NEAR(kModuleSeconds, s.seconds(), 0.010);
     for (double part : kPartStarts) {
         const double t = part - kMusicStart;
         double nearest = 1e9;
-        for (double p : s->positionTimes)
+        for (double p : s.positionTimes)
             if (std::fabs(p - t) < std::fabs(nearest - t)) nearest = p;
-        EXPECT_NEAR(t, nearest, 0.05) << "no new pattern where the part at " << part << " s starts";
+        EXPECT_NEAR(t, nearest, 0.010) << "no new pattern where the part at " << part << " s starts";
     }
 }
 
-TEST_F(MikmodPlayback, MixIsAudibleAndNeverClips)
+TEST_P(MikmodPlayback, MixIsAudibleAndNeverClips)
 {
+    const Playback &s = run();
     int peak = 0;
     size_t clipped = 0;
-    for (int16_t v : s->pcm) {
+    for (int16_t v : s.pcm) {
         peak = std::max(peak, std::abs(int(v)));
         if (v == 32767 || v == -32768) ++clipped;
     }
     EXPECT_EQ(0u, clipped);
-    EXPECT_LT(peak, 29000) << "less than 1 dB of headroom";
-    EXPECT_GT(peak, 8000);
-    // No stretch of the song is silent.
-    for (double t = 0; t + 4 <= kModuleSeconds - 1; t += 4) EXPECT_GT(rmsDb(t, t + 4), -40.0) << "at " << t << " s";
+    // The loudest volume uses the headroom; the default one is half of it.
+    const int top = s.volume == 128 ? 32000 : 16000;
+    EXPECT_LT(peak, top);
+    EXPECT_GT(peak, top / 2);
+    // No stretch of the song is silent until the final fade.
+    for (double t = 0; t + 4 <= kModuleSeconds - 3; t += 4)
+        EXPECT_GT(s.rmsDb(t, t + 4), -40.0 + 20 * std::log10(s.volume / 128.0)) << "at " << t << " s";
 }
 
-TEST_F(MikmodPlayback, LoudnessFollowsTheSections)
+// Every voice is released and faded on its own channel: the last half second
+// is digital silence, so whatever master volume the player has, nothing rings
+// on when the song stops.
+TEST_P(MikmodPlayback, EndsInSilenceAfterAFade)
 {
-    const double boot = rmsDb(0, 8);
-    const double scenes3d = rmsDb(kPartStarts[1] - kMusicStart, kPartStarts[2] - kMusicStart);
-    const double blobs = rmsDb(kPartStarts[2] - kMusicStart, kPartStarts[3] - kMusicStart);
-    const double ending = rmsDb(kModuleSeconds - 3, seconds());
+    const Playback &s = run();
+    const size_t tail = size_t(0.4 * s.rate) * 2;
+    ASSERT_GT(s.pcm.size(), tail);
+    size_t loud = 0;
+    for (size_t i = s.pcm.size() - tail; i < s.pcm.size(); ++i) loud += s.pcm[i] != 0;
+    EXPECT_EQ(0u, loud) << "non-zero samples in the last 0.4 s";
+    // The fade is gradual: each half second of the last three is quieter.
+    for (double t = kModuleSeconds - 2.5; t < kModuleSeconds - 0.5; t += 0.5)
+        EXPECT_LT(s.rmsDb(t, t + 0.5), s.rmsDb(t - 0.5, t)) << "at " << t << " s";
+}
+
+TEST_P(MikmodPlayback, LoudnessFollowsTheSections)
+{
+    const Playback &s = run();
+    const double boot = s.rmsDb(0, 8);
+    const double scenes3d = s.rmsDb(kPartStarts[1] - kMusicStart, kPartStarts[2] - kMusicStart);
+    const double blobs = s.rmsDb(kPartStarts[2] - kMusicStart, kPartStarts[3] - kMusicStart);
+    const double ending = s.rmsDb(kModuleSeconds - 3, s.seconds());
     EXPECT_LT(boot, scenes3d - 8) << "the boot-up start is quiet";
-    EXPECT_LT(blobs, scenes3d - 2) << "the blobs are a breakdown";
+    EXPECT_LT(blobs, scenes3d - 4) << "the blobs are a breakdown";
+    // The lights' answer starts in a breakdown and builds back up.
+    const double lights = kPartStarts[0] - kMusicStart;
+    const double breakdown = s.rmsDb(lights + 24, lights + 26), build = s.rmsDb(lights + 30, lights + 32);
+    EXPECT_LT(breakdown, s.rmsDb(lights + 8, lights + 24) - 3) << "the lights' breakdown";
+    EXPECT_GT(build, breakdown + 2) << "the build after it";
     EXPECT_LT(ending, scenes3d - 3) << "the ending fades";
 }
 

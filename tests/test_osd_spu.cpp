@@ -437,6 +437,61 @@ TEST_F(SPU, ContrastBlendsAndAlwaysMarksThePixel)
     EXPECT_TRUE(Written(1, 0));
 }
 
+
+// Whatever the change list and field data hold, the SPU and OSD layers cost
+// about as much as drawing a few frames: overlapping full-screen bands that
+// repeat thousands of times, over zeros (fill to the end of each line) or over
+// alternating pixels, and an OSD chain that loops on a huge area.
+TEST_F(Layers, CorruptListsComposeInAboutAFrame)
+{
+    SPUTestPalette();
+    OSDTestPalette(7);
+    auto be = [&](unsigned off, unsigned v) { Bytes(off, {(int)(v >> 24), (int)(v >> 16 & 255), (int)(v >> 8 & 255), (int)(v & 255)}); };
+    for (unsigned code : {0u, 12u, 26u})
+        for (int pattern = 0; pattern < 3; pattern++) {
+            SCOPED_TRACE(testing::Message() << "mode " << code << " pattern " << pattern);
+            Mode(code);
+            memset(mem, 0, 0x600000);
+            ZOL_SetSPUPlane(0, 0, 0, 0, 0);
+            ZOL_SetOSDPlane(0, 0, 0);
+            if (pattern < 2) {
+                if (pattern == 1)
+                    for (unsigned i = 0x100000; i < 0x200000; i++)
+                        mem[i] = (i & 1) ? 0x5A : 0xA5;
+                // Columns and lines 0..65535, every entry lines 0..4095 with 15 full-width ranges.
+                be(0x300000, 1441);
+                be(0x300004, 0x1234FFFF);
+                be(0x300008, 0x0000FFFF);
+                be(0x30000C, 0x0000FFFF);
+                be(0x300010, 0x100000);
+                be(0x300014, 0x100000);
+                be(0x300018, 0x400000);
+                unsigned off = 0x400000;
+                for (int e = 0; e < 5000; e++, off += 4 + 15 * 8) {
+                    be(off, 15u << 12 | 0xFFF);
+                    for (int i = 0; i < 15; i++) {
+                        be(off + 4 + 8 * i, 0x5678FFFF);
+                        be(off + 8 + 8 * i, 0x0000FFFF);
+                    }
+                }
+                be(off, 0xFFFFFFFF);
+                ZOL_SetSPUPlane(1, 0, 0, 0x300000, 0);
+            } else {
+                ZOL_WriteOSDHeader(0x500000, 0x500000, 0, 0, 2047, 2047, 8, 0, 0, 0, 0, 0);
+                ZOL_SetOSDPlane(1, 0x500000, 0x500000);
+            }
+            ZOL_SetRGBRegionOperation(5, 0, 0, 0, 0, 0, 0, 0, 0);
+            auto t0 = std::chrono::steady_clock::now();
+            ZOL_LowLevelAPI_SoftRender_Compose();
+            EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
+            // The layer was drawn, not skipped: the first line it draws shows it
+            // (the bottom field's first line in TV modes).
+            EXPECT_TRUE(Written(0, 0) || Written(0, 1));
+        }
+    ZOL_SetSPUPlane(0, 0, 0, 0, 0);
+    ZOL_SetOSDPlane(0, 0, 0);
+}
+
 // ---- Arbitrary memory ------------------------------------------------------------------------------------
 
 TEST_F(Layers, DecodersFedRandomMemoryStayInBoundsAndEnd)
@@ -465,7 +520,7 @@ TEST_F(Layers, DecodersFedRandomMemoryStayInBoundsAndEnd)
         ZOL_LowLevelAPI_SoftRender_SPU_Layer();
         ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(end - 12, 1);
         ZOL_LowLevelAPI_SoftRender_Compose();
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     }
     // A chain that points at itself over and over, with a huge coded area.
     memset(mem, 0, 0x100000);
@@ -474,7 +529,7 @@ TEST_F(Layers, DecodersFedRandomMemoryStayInBoundsAndEnd)
     ZOL_SetOSDPlane(1, 0x1000, 0x1000);
     auto t0 = std::chrono::steady_clock::now();
     ZOL_LowLevelAPI_SoftRender_OSD_Layer();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 }
 
 } // namespace

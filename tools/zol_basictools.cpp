@@ -10,8 +10,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "zol_lowLevelDbg.h"
 #include "zol_lowlevel.h"
+#include "zol_system.h"
 
 int g_ZOL_SIN[4096];
 int g_ZOL_COS[4096];
@@ -83,24 +89,35 @@ int _intcosFast1024(int angle, int period) { return (g_ZOL_COS[TableIndex(angle,
 
 static int IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
 
+// Only the first few kilobytes of config.txt are read: the one key fits in a
+// line, and a huge file, a device or a pipe of that name must not hold up
+// start-up. Anything but a regular file is ignored.
+static const long kConfigReadLimit = 4096;
+
 int ZOL_ParseConfig(const char *name)
 {
     (void)name; // the file is always config.txt in the working directory
-    FILE *f = fopen("config.txt", "rb");
-    if (!f)
+    // Non-blocking, so that opening a pipe of that name returns at once.
+    int fd = open("config.txt", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    unsigned char *data = 0;
-    long length = 0;
-    if (fseek(f, 0, SEEK_END) == 0)
-        length = ftell(f);
-    if (length > 0 && fseek(f, 0, SEEK_SET) == 0) {
-        data = (unsigned char *)malloc((size_t)length);
-        if (data)
-            length = (long)fread(data, 1, (size_t)length, f);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        printf("config.txt is not a regular file; ignored.\n");
+        close(fd);
+        return 0;
     }
-    fclose(f);
-    if (!data)
-        return 0;
+    unsigned char data[kConfigReadLimit];
+    long length = 0;
+    while (length < kConfigReadLimit) {
+        ssize_t n = read(fd, data + length, (size_t)(kConfigReadLimit - length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        length += n;
+    }
+    close(fd);
 
     int value = 0;
     long i = 0;
@@ -126,7 +143,6 @@ int ZOL_ParseConfig(const char *name)
             i++;
         }
     }
-    free(data);
     return value;
 }
 
@@ -141,7 +157,7 @@ int ZOL_OUTPUT_DEBUG(unsigned flags, unsigned videoOffset, const char *format, .
     va_end(args);
     ZOL_DbgPrint("%s", text);
     ZOL_DbgDrawScr(flags, (int)videoOffset);
-    ZOL_LowLevelAPI_SoftRender();
+    ZOL_Sys_ShowFrame();
     return 0;
 }
 

@@ -123,13 +123,40 @@ extern "C" void ZOL_DrawLine32(unsigned *frame, int width, int height, int x1, i
 
 // ---- Thick lines ---------------------------------------------------------------------------------------
 
-// Integer square root, truncated.
-static i64 ISqrt(unsigned __int128 n)
+// 128-bit unsigned values as two 64-bit halves, for exact squares of 32-bit
+// differences on targets without a 128-bit integer type.
+struct U128 {
+    unsigned long long hi, lo;
+};
+
+static inline U128 Mul64(unsigned long long a, unsigned long long b)
 {
-    i64 r = (i64)sqrt((double)n);
-    while (r > 0 && (unsigned __int128)r * (unsigned __int128)r > n)
+    const unsigned long long a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const unsigned long long p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const unsigned long long mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    U128 r;
+    r.lo = (p00 & 0xFFFFFFFFu) | (mid << 32);
+    r.hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+    return r;
+}
+
+static inline U128 Add128(U128 a, U128 b)
+{
+    U128 r;
+    r.lo = a.lo + b.lo;
+    r.hi = a.hi + b.hi + (r.lo < a.lo ? 1 : 0);
+    return r;
+}
+
+static inline bool Greater128(U128 a, U128 b) { return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo; }
+
+// Integer square root, truncated.
+static i64 ISqrt(U128 n)
+{
+    i64 r = (i64)sqrt((double)n.hi * 18446744073709551616.0 + (double)n.lo);
+    while (r > 0 && Greater128(Mul64((unsigned long long)r, (unsigned long long)r), n))
         r--;
-    while ((unsigned __int128)(r + 1) * (unsigned __int128)(r + 1) <= n)
+    while (!Greater128(Mul64((unsigned long long)(r + 1), (unsigned long long)(r + 1)), n))
         r++;
     return r;
 }
@@ -197,7 +224,8 @@ static void ThickLine(P *frame, int W, int H, int x1, int y1, int x2, int y2, in
 
     // Unit direction and its normal in 16.16.
     const i64 dx = (i64)x2 - x1, dy = (i64)y2 - y1;
-    const i64 len = ISqrt((unsigned __int128)((__int128)dx * dx) + (unsigned __int128)((__int128)dy * dy));
+    const unsigned long long adx = (unsigned long long)(dx < 0 ? -dx : dx), ady = (unsigned long long)(dy < 0 ? -dy : dy);
+    const i64 len = ISqrt(Add128(Mul64(adx, adx), Mul64(ady, ady)));
     const i64 ux = (dx * 65536) / len;
     const i64 uy = ((i64)y1 - y2) * 65536 / len;
     const i64 ax1 = Round16(h1 * uy), ay1 = Round16(h1 * ux);
@@ -322,6 +350,14 @@ static inline i64 Extent(i64 term, i64 n)
     return ((0x4000000 / m) * 4 * (n / 2)) >> 14;
 }
 
+// centre + a * ta + b * tb, exactly; returns true when the result does not fit 64 bits.
+static inline bool RowStart(i64 centre, i64 a, i64 ta, i64 b, i64 tb, i64 *out)
+{
+    i64 pa, pb, sum;
+    return __builtin_mul_overflow(a, ta, &pa) || __builtin_mul_overflow(b, tb, &pb) ||
+           __builtin_add_overflow(pa, pb, &sum) || __builtin_add_overflow(sum, centre, out);
+}
+
 static inline unsigned Spread(unsigned v) { return ((v & 0xF80000u) << 2) | (v & 0xFC00u) | ((v >> 3) & 0x1Fu); }
 
 extern "C" void ZOL_Draw_AdvSprite(unsigned *frame, int width, int height, int centreX, int centreY,
@@ -339,13 +375,15 @@ extern "C" void ZOL_Draw_AdvSprite(unsigned *frame, int width, int height, int c
 
     const i64 uLimit = (i64)spriteWidth << 14, vLimit = (i64)spriteHeight << 14;
     const i64 uCentre = (i64)(spriteWidth / 2) * 16384, vCentre = (i64)(spriteHeight / 2) * 16384;
-    const __int128 far = (__int128)1 << 62;
+    const i64 far = (i64)1 << 62;
     for (i64 y = by0; y < by1; y++) {
-        const __int128 u0 = (__int128)uCentre + (__int128)(bx0 - centreX) * dudx + (__int128)(y - centreY) * dudy;
-        const __int128 v0 = (__int128)vCentre + (__int128)(bx0 - centreX) * dvdx + (__int128)(y - centreY) * dvdy;
-        if (u0 > far || u0 < -far || v0 > far || v0 < -far)
+        // The box offsets are at most 2^31 and the terms below 2^31, so each
+        // product fits; a sum that overflows is at least 2^63 off the sprite.
+        i64 u, v;
+        if (RowStart(uCentre, bx0 - centreX, dudx, y - centreY, dudy, &u) ||
+            RowStart(vCentre, bx0 - centreX, dvdx, y - centreY, dvdy, &v) || u > far || u < -far || v > far ||
+            v < -far)
             continue; // a row this far off the sprite never reaches it
-        i64 u = (i64)u0, v = (i64)v0;
         unsigned *dst = frame + (i64)width * y;
         for (i64 x = bx0; x < bx1; x++, u += dudx, v += dvdx) {
             if (u < 0 || v < 0 || u >= uLimit || v >= vLimit)

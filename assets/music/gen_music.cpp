@@ -7,20 +7,24 @@
 // The tune follows the demo's running order. Module times (the music starts
 // 2.25 s into the demo):
 //
-//     0.00  boot bar: power-on beep and memory check (speed 7, tempo 160)
+//     0.00  boot bar: power-on beep and memory check
 //     1.75  intro: terminal clicks, then pads and bells under the group logos,
-//           a groove that builds, the title hit and a snare roll   (31 bars)
-//    63.75  lights: the main theme over a four-to-the-floor groove  (20 bars)
-//   103.75  3D scenes: second theme, harmonised leads, tom fill     (25 bars)
-//   153.75  blobs: half-time breakdown with bells and plucks        (10 bars)
+//           a groove that builds, the reed's first taste of the theme, the
+//           title hit and a snare roll                              (31 bars)
+//    63.75  lights: the main theme on the saw lead; the answer starts in a
+//           breakdown and builds back up                            (20 bars)
+//   103.75  3D scenes: the second theme on the reed over a broken beat, then
+//           both leads together, the loudest stretch and a tom fill (25 bars)
+//   153.75  blobs: the drop: glassy pads and bells, a half-time beat (10 bars)
 //   173.75  voxel landscape: bouncy chip tune in C major            (14 bars)
-//   201.75  fractals: acid bass in E minor with gliding leads       (17 bars)
-//   235.75  twister and credits: both themes a tone higher, outro
-//           and a final chord                                       (33.5 bars)
+//   201.75  fractals: the acid bass alone, then reed and saw lead answering
+//           each other in E minor                                   (17 bars)
+//   235.75  twister and credits: both themes a tone higher, an outro on the
+//           reed and a final chord that fades out by 302.25      (33.5 bars)
 //   302.75  end
 //
-// Everything after the boot bar runs at speed 6, tempo 120: one row is 1/8 s,
-// a bar of 16 rows is 2 s, so every section starts on a pattern boundary.
+// After the boot bar every bar lasts exactly 2 s in any player (see timing()),
+// so every section starts on a pattern boundary at its demo time.
 // Standard library only; the output is the same on every run.
 
 #include <algorithm>
@@ -95,6 +99,7 @@ struct Sample {
     bool loop = false;
     uint32_t loopBeg = 0, loopEnd = 0;
     bool wide = true;         // stored as 16-bit (else 8-bit)
+    int octaves = 0;          // instruments play it this many octaves up
 };
 
 void normalize(std::vector<float> &pcm, double peak)
@@ -133,7 +138,7 @@ struct Osc {
 // below the sample's own Nyquist limit. The C5 speed of such a sample is
 // period * 261.63 Hz whatever note it was designed around.
 std::vector<float> renderPeriodic(int period, int attackCycles, int loopCycles, const std::vector<Osc> &oscs,
-                                  const std::function<double(double, double)> &tone)
+                                  const std::function<double(double, double)> &tone, double maxPartial = 1e9)
 {
     const int64_t L = int64_t(period) * loopCycles;
     const int total = period * (attackCycles + loopCycles);
@@ -141,7 +146,7 @@ std::vector<float> renderPeriodic(int period, int attackCycles, int loopCycles, 
     for (int64_t i = 0; i < L; ++i) sine[size_t(i)] = std::sin(2.0 * kPi * double(i) / double(L));
     std::vector<double> acc(size_t(total), 0.0);
     const int block = 32;
-    const double limit = period * 0.45;
+    const double limit = std::min(period * 0.45, maxPartial);
     for (const Osc &o : oscs) {
         for (int k = 1;; ++k) {
             const double r = double(k) * o.cycles / loopCycles;
@@ -227,13 +232,23 @@ double settle(double a, double b, double t, double tau, double end)
     return b + (a - b) * (e - e1) / (1.0 - e1);
 }
 
+// Without interpolation a mixer holds each sample value until the next, and
+// the steps add images of the waveform all over the spectrum; their level
+// falls with the number of sample points per cycle. Long cycles would need C5
+// speeds above what players accept, so such samples are stored as if a few
+// octaves lower and their instruments play every note that many octaves up.
 Sample periodicSample(const std::string &name, int period, int attack, int loopCycles, bool loop,
                       std::vector<float> pcm)
 {
     Sample s;
     s.name = name;
     s.pcm = std::move(pcm);
-    s.c5speed = uint32_t(std::lround(period * kMiddleC));
+    double c5 = period * kMiddleC;
+    while (c5 > 300000) {
+        c5 /= 2;
+        ++s.octaves;
+    }
+    s.c5speed = uint32_t(std::lround(c5));
     s.loop = loop;
     if (loop) {
         s.loopBeg = uint32_t(period * attack);
@@ -516,20 +531,21 @@ Sample makeClick()
 // quickly after the attack.
 Sample makeBass()
 {
-    const int P = 128, A = 32, N = 128;
-    std::vector<Osc> o = {{N, 0.55, 0.0, sawH}, {N + 1, 0.45, 0.37, sawH}, {N / 2, 0.55, 0.0, sineH}};
-    evenOutPhases(o, N, 12);
+    // Long cycles keep it clean in a plain mixer; partials stop at the 48th,
+    // below 10 kHz on the highest bass notes.
+    const int P = 1024, A = 32, N = 2;
+    std::vector<Osc> o = {{N, 0.55, 0.0, sawH}, {N, 0.45, 0.37, sawH}, {N / 2, 0.55, 0.0, sineH}};
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
         double rc = settle(28.0, 6.5, t, 4.0, A);
         return resonant(r, rc, 1.3) * lowpass(r, rc * 1.6, 2);
-    });
+    }, 48);
     normalize(pcm, 0.95);
     return periodicSample("Bass", P, A, N, true, pcm);
 }
 
 Sample makeSub()
 {
-    const int P = 64;
+    const int P = 8192;
     std::vector<Osc> o = {{1, 1.0, 0.0, sineH}};
     auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return r < 1.5 ? 1.0 : 0.0; });
     // A touch of second and third harmonic so it speaks on small speakers.
@@ -543,14 +559,16 @@ Sample makeSub()
 
 // Saw through a resonant lowpass that sweeps down over the first 64 cycles.
 // Starting it further in (sample offset) gives a darker, shorter "pew".
+constexpr int kAcidPeriod = 1024;
+
 Sample makeAcid()
 {
-    const int P = 128, A = 64;
+    const int P = kAcidPeriod, A = 64;
     std::vector<Osc> o = {{1, 1.0, 0.0, sawH}};
     auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
         double rc = settle(22.0, 2.6, t, 14.0, A);
         return resonant(r, rc, 5.0) * lowpass(r, rc * 2.0, 2);
-    });
+    }, 40);
     // The resonance makes the attack much louder than the tail; tame it a little.
     for (size_t i = 0; i < pcm.size(); ++i) {
         double t = double(i) / P;
@@ -560,65 +578,86 @@ Sample makeAcid()
     return periodicSample("Acid bass", P, A, 1, true, pcm);
 }
 
-// Seven saws spread over +-20 cents, softly filtered.
-Sample makePad()
+// Pads are played in two layers on separate channels, the second a few cents
+// sharp, so the chorus comes from the two voices drifting against each other
+// and each sample can be one long, clean cycle. Partials stop below 10 kHz
+// on the highest pad notes.
+constexpr int kPadPeriod = 2048;
+constexpr double kPadDetuneCents = 7.0;
+
+Sample padLayer(const std::string &name, bool detuned, std::vector<Osc> o, double cutoff, double peak)
 {
-    const int P = 64, N = 256;
-    std::vector<Osc> o;
-    const int det[7] = {-3, -2, -1, 0, 1, 2, 3};
-    for (int i = 0; i < 7; ++i) o.push_back({N + det[i], i == 3 ? 1.0 : 0.75, 0.137 * i * i, sawH});
-    std::swap(o[0], o[3]);   // the centre oscillator keeps its phase
-    evenOutPhases(o, N, 15);
-    auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 9.0, 2); });
-    normalize(pcm, 0.95);
-    return periodicSample("Warm pad", P, 0, N, true, pcm);
+    auto pcm = renderPeriodic(kPadPeriod, 0, 1, o, [&](double r, double) { return lowpass(r, cutoff, 2); }, 14);
+    normalize(pcm, peak);
+    Sample s = periodicSample(name, kPadPeriod, 0, 1, true, pcm);
+    if (detuned) s.c5speed = uint32_t(std::lround(s.c5speed * std::pow(2.0, kPadDetuneCents / 1200.0)));
+    return s;
 }
 
-// Detuned triangles with a quiet octave: a glassy, soft pad.
-Sample makeSoftPad()
+// Saws, softly filtered; the second layer's saw is joined by a quieter one an
+// octave up for a little more shimmer.
+Sample makePad(bool detuned)
 {
-    const int P = 64, N = 256;
-    std::vector<Osc> o = {{N, 0.5, 0.5, sawH}, {N - 2, 0.7, 0.0, triH}, {N - 1, 0.7, 0.21, triH},
-                          {N + 1, 0.7, 0.47, triH}, {N + 2, 0.7, 0.73, triH}, {2 * N + 1, 0.25, 0.11, sineH}};
-    evenOutPhases(o, N, 16);
-    auto pcm = renderPeriodic(P, 0, N, o, [](double r, double) { return lowpass(r, 5.0, 2); });
-    normalize(pcm, 0.95);
-    return periodicSample("Soft pad", P, 0, N, true, pcm);
+    std::vector<Osc> o = {{1, 1.0, 0.0, sawH}};
+    if (detuned) o.push_back({2, 0.22, 0.3, sawH});
+    return padLayer(detuned ? "Warm pad B" : "Warm pad", detuned, o, 8.0, 0.45);
+}
+
+// Triangles with a touch of saw and a quiet octave: a glassy, soft pad.
+Sample makeSoftPad(bool detuned)
+{
+    std::vector<Osc> o = {{1, 1.0, 0.0, triH}, {1, 0.35, 0.5, sawH}, {2, detuned ? 0.3 : 0.15, 0.11, sineH}};
+    return padLayer(detuned ? "Soft pad B" : "Soft pad", detuned, o, 5.0, 0.48);
 }
 
 // Three saws and a square, bright on the attack. The high-note version has
-// half the period so it keeps fewer partials and does not alias.
+// fewer partials so it does not alias.
 Sample makeLead(bool high)
 {
-    const int P = high ? 32 : 64, A = 8, N = 128;
+    const int P = high ? 64 : 128, A = 8, N = 128;
     std::vector<Osc> o = {{N, 0.8, 0.33, sawH}, {N - 1, 0.6, 0.0, sawH}, {N + 1, 0.6, 0.66, sawH},
                           {N, 0.35, 0.5, squareH}};
     evenOutPhases(o, N, 17);
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
         double rc = settle(24.0, 11.0, t, 2.5, A);
         return lowpass(r, rc, 2);
-    });
+    }, high ? 12 : 22);
     normalize(pcm, 0.95);
     return periodicSample(high ? "Lead (high)" : "Lead", P, A, N, true, pcm);
 }
 
+// The second lead voice: a hollow reed. Mostly odd partials (a square
+// softened into a clarinet-like tone) with a soft attack and a brighter
+// onset that mellows as the note holds.
+Sample makeReed()
+{
+    const int P = 512, A = 24;
+    std::vector<Osc> o = {{1, 1.0, 0.0, squareH}, {1, 0.25, 0.2, sawH}};
+    auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
+        double rc = settle(9.0, 4.5, t, 6.0, A);
+        return lowpass(r, rc, 2) * (r < 1.5 ? 1.0 : 0.8);
+    }, 12);
+    normalize(pcm, 0.95);
+    return periodicSample("Reed", P, A, 1, true, pcm);
+}
+
 Sample makeChip()
 {
-    const int P = 64;
+    const int P = 256;
     std::vector<Osc> o = {{1, 1.0, 0.0, squareH}};
-    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return lowpass(r, 16.0, 1); });
+    auto pcm = renderPeriodic(P, 0, 1, o, [](double r, double) { return lowpass(r, 16.0, 1); }, 10);
     normalize(pcm, 0.9);
     return periodicSample("Chip square", P, 0, 1, true, pcm);
 }
 
 Sample makePluck()
 {
-    const int P = 64, A = 110;
+    const int P = 128, A = 110;
     std::vector<Osc> o = {{1, 1.0, 0.0, sawH}, {1, 0.5, 0.25, squareH}};
     auto pcm = renderPeriodic(P, A, 1, o, [](double r, double t) {
         double rc = 2.5 + 22.0 * std::exp(-t / 9.0);
         return lowpass(r, rc, 2) * std::exp(-t / 38.0);
-    });
+    }, 16);
     pcm.resize(size_t(P * A));   // no loop: it has died away by then
     fadeTail(pcm, size_t(P * 6));
     normalize(pcm, 0.95);
@@ -677,8 +716,19 @@ enum Ins {
     PAD, PAD_C, PAD_R,              // three pad voices: left, centre, right
     SOFTPAD, SOFTPAD_C, SOFTPAD_R,
     LEAD, LEAD_ECHO, CHIP, CHIP_ECHO, PLUCK, PLUCK_ECHO, BELL, BELL_ECHO,
-    INSTRUMENT_COUNT = BELL_ECHO
+    PADX, PADX_C, PADX_R,           // the pads' detuned second layer
+    SOFTPADX, SOFTPADX_C, SOFTPADX_R,
+    REED, REED_ECHO,                // the second lead voice
+    INSTRUMENT_COUNT = REED_ECHO
 };
+
+// The instrument of a pad voice's second layer.
+int secondLayer(int ins)
+{
+    if (ins >= PAD && ins <= PAD_R) return PADX + (ins - PAD);
+    if (ins >= SOFTPAD && ins <= SOFTPAD_R) return SOFTPADX + (ins - SOFTPAD);
+    return ins;
+}
 
 // The instrument that plays the delayed copy of a line.
 int echoOf(int ins)
@@ -688,6 +738,7 @@ int echoOf(int ins)
     case CHIP: return CHIP_ECHO;
     case PLUCK: return PLUCK_ECHO;
     case BELL: return BELL_ECHO;
+    case REED: return REED_ECHO;
     default: return ins;
     }
 }
@@ -696,12 +747,14 @@ int echoOf(int ins)
 // arrangement has its own channel.
 enum Ch {
     C_KICK, C_SNARE, C_HAT, C_PERC, C_CRASH, C_FX, C_BASS, C_BASS2,
-    C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL, NCH
+    C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL,
+    C_PADB1, C_PADB2, C_PADB3,      // second pad layer, written from the first
+    C_LEAD2, C_COND, NCH
 };
 
 // Channel pans, for players and editors that show them; the instruments'
 // own pans (which match these) are what places the sounds.
-const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40};
+const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40, 50, 32, 14, 36, 32};
 
 // ---------------------------------------------------------------------------
 // The score grid
@@ -709,7 +762,7 @@ const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46
 constexpr int kBootRows = 16;
 constexpr int kRows = 2424;
 // First row of each section; the last entry is the end of the song.
-const int kSectionRows[] = {0, 16, 512, 832, 1232, 1392, 1616, 1888, kRows};
+const int kSectionRows[] = {0, 512, 832, 1232, 1392, 1616, 1888, kRows};
 
 // Row of a step within a bar; bars are counted from the end of the boot bar.
 int R(int bar, int step = 0) { return kBootRows + bar * 16 + step; }
@@ -803,14 +856,19 @@ struct Grid {
 
 Grid g;
 
-// Commands for the whole song (speed, tempo, global volume); they are put
-// into whichever channel has a free effect column on their row.
-struct GlobalCmd {
-    int row;
-    char cmd;
-    int param;
-};
-std::vector<GlobalCmd> globals;
+// Commands for the whole song (speed and tempo) live in a channel of their
+// own, the conductor, which plays no notes.
+// When the conductor's cell is taken, the command goes into the first free
+// effect column of a channel whose line does not depend on its own effects.
+void conduct(int row, char cmd, int param)
+{
+    for (int ch : {int(C_COND), int(C_CRASH), int(C_KICK), int(C_HAT)})
+        if (g.at(ch, row).fx == 0 || (g.at(ch, row).fx == cmd - 'A' + 1 && g.at(ch, row).fxp == param)) {
+            g.fx(ch, row, cmd, param);
+            return;
+        }
+    die("no free effect column for a song command");
+}
 
 // ---------------------------------------------------------------------------
 // Notes, chords and melodies
@@ -1016,6 +1074,8 @@ void chipChords(int ch, int bar0, const Prog &prog, const std::string &rhythm, i
             }
         }
     });
+    // The square loops forever: stop it where the progression ends.
+    g.cut(ch, R(bar0 + int(prog.size())));
 }
 
 // Melodies: tokens "NOTE:rows", "r:rows" for a rest, "-:rows" to extend the
@@ -1208,7 +1268,7 @@ const std::vector<Hit> kSnare = {{'S', SNARE, 60, 56}, {'s', SNARE, 60, 40}, {'g
 const std::vector<Hit> kHat = {{'X', HATC, 60, 40}, {'x', HATC, 60, 30}, {'o', HATC, 60, 20},
                                {'O', HATO, 60, 30}, {'p', HATO, 60, 20}};
 const std::vector<Hit> kPerc = {{'s', SHAKER, 60, 18}, {'S', SHAKER, 60, 28}, {'O', HATO, 60, 26},
-                                {'h', TOM, 64, 46},    {'m', TOM, 59, 46},    {'l', TOM, 53, 48},
+                                {'h', TOM, 64, 38},    {'m', TOM, 59, 38},    {'l', TOM, 53, 40},
                                 {'c', CLAP, 60, 34}};
 
 void drums(int bar, int count, const std::string &kick, const std::string &snare, const std::string &hat,
@@ -1366,7 +1426,7 @@ void intro()
     Prog slow = {"Am", "Am", "Fmaj7", "Fmaj7", "C", "C", "G", "G"};
     pads(4, slow, SOFTPAD, 28);
     forChords(4, slow, [](int row, int, const Chord &c) {
-        if ((row - R(4)) % 32 == 0) g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 30);
+        if ((row - R(4)) % 32 == 0) g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 22);
     });
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(4),
          "A5:3 C6:3 E6:2 A6:8 | r:8 G6:4 E6:4 | F6:3 E6:3 C6:2 A5:8 | r:16 |"
@@ -1394,7 +1454,7 @@ void intro()
     drumLine(C_SNARE, 23, "....C.......C.gs", kSnare);
     bassLine(C_BASS, 20, p20, ".rrr.rrr.rrr.rro", BASS, 38);
     arps(20, p20, "0123432101234321", nt("E4"), PLUCK, 24, 11);
-    play(Voice{C_LEAD, LEAD, 32, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
+    play(Voice{C_LEAD2, REED, 36, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
          "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | D5:3 F5:3 A5:2 F5:6 E5:2 | E5:3 D5:3 B4:2 G#4:8");
     riser(R(26), R(28), 4, 30, 0x03);
 
@@ -1427,20 +1487,50 @@ void lights()
     Prog all = intro;
     all.insert(all.end(), kProgA.begin(), kProgA.end());
     all.insert(all.end(), kProgA2.begin(), kProgA2.end());
-    pads(b0, all, PAD, 22);
-    drums(b0, 20, kFour, kBackbeat, kHats16, kOpenOff);
-    bassLine(C_BASS, b0, Prog(all.begin(), all.begin() + 12), "..r...r...r...o.", BASS, 42);
-    bassLine(C_BASS, b0 + 12, Prog(all.begin() + 12, all.end()), ".rrr.rrr.rro.rrr", BASS, 40);
-    arps(b0, all, "0123432101234321", nt("E4"), PLUCK, 22, 10);
-    drumLine(C_SNARE, b0 + 3, "....C.......Cgsg", kSnare);
-    // Theme and answer.
-    crash(R(b0 + 4), 44);
-    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 4), kThemeA);
+    // Bars 0-3: the groove alone, eighth hats and a plain offbeat bass.
+    pads(b0, intro, PAD, 20);
+    drums(b0, 4, kFour, kBackbeat, kHats8, "", -4);
+    drumLine(C_SNARE, b0 + 3, "....C.......Cgsg", kSnare, -4);
+    bassLine(C_BASS, b0, intro, "..r...r...r...o.", BASS, 40);
+    // Bars 4-11: the main theme over the full groove and the pluck arpeggio.
+    crash(R(b0 + 4), 46);
+    pads(b0 + 4, kProgA, PAD, 22);
+    drums(b0 + 4, 8, kFour, kBackbeat, kHats16, kOpenOff);
+    bassLine(C_BASS, b0 + 4, kProgA, "..r...r...r...o.", BASS, 42);
+    arps(b0 + 4, kProgA, "0123432101234321", nt("E4"), PLUCK, 22, 10);
+    play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 4), kThemeA);
     drumLine(C_SNARE, b0 + 11, "....C...g.s.SsSS", kSnare);
-    crash(R(b0 + 12), 46);
-    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 12), kThemeA2);
-    chipChords(C_BELL, b0 + 12, kProgA2, "x-.x-.x-x-.x-.x-", nt("A5"), 12);
-    drumLine(C_SNARE, b0 + 19, "....C...SsSsSSSS", kSnare);
+    // Bars 12-15: the answer starts in a breakdown: the beat drops out, the
+    // pads swell, a held sub and the reed's countermelody; then the kick
+    // returns and a snare roll builds back up.
+    crash(R(b0 + 12), 30);
+    pads(b0 + 12, Prog(kProgA2.begin(), kProgA2.begin() + 4), PAD, 18);
+    g.off(C_BASS, R(b0 + 12));
+    forChords(b0 + 12, Prog(kProgA2.begin(), kProgA2.begin() + 4),
+              [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 18); });
+    g.off(C_BASS2, R(b0 + 16));
+    drums(b0 + 12, 2, "", "", "....x.......x...", "s.s.S.s.s.s.S.s.", -12);
+    drums(b0 + 14, 1, "X.......X.......", "", "..x...x...x...x.", "", -10);
+    drums(b0 + 15, 1, "X...X...X...X...", "", "x.x.x.x.x.x.x.x.", "", -6);
+    snareRoll(b0 + 16, 1, 16, 50);
+    riser(R(b0 + 14), R(b0 + 15, 15), 4, 34, 0x04);
+    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 16}, R(b0 + 12), kThemeA2);
+    // The lead starts the answer softly and grows with the build.
+    for (int ch : {C_LEAD, C_ECHO})
+        for (int r = R(b0 + 12); r < R(b0 + 16); ++r) {
+            Cell &c = g.at(ch, r);
+            if (c.vol >= 0) c.vol = c.vol * (26 + 16 * (r - R(b0 + 12)) / 64) / 42;
+        }
+    play(Voice{C_LEAD2, REED, 24, -12, 0x44, 4, 0x18, -1, 3, 0}, R(b0 + 12),
+         "E5:16 | F5:8 E5:8 | E5:8 G5:8 | D5:16");
+    // Bars 16-19: everything back, chip chords sparkling above.
+    crash(R(b0 + 16), 50);
+    pads(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), PAD, 22);
+    drums(b0 + 16, 4, kFour, kBackbeat, kHats16, kOpenOff, 2);
+    bassLine(C_BASS, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), ".rrr.rrr.rro.rrr", BASS, 42);
+    chipChords(C_BELL, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "x-.x-.x-x-.x-.x-", nt("A5"), 14);
+    arps(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "0123432101234321", nt("E4"), PLUCK, 20, 9);
+    drumLine(C_SNARE, b0 + 19, "....C...SsSsSSSS", kSnare, 2);
     swell(R(b0 + 20), 38);
 }
 
@@ -1452,35 +1542,49 @@ void scenes3d()
     all.insert(all.end(), kProgB.begin(), kProgB.end());
     all.push_back("E");
     crash(R(b0), 54);
-    pads(b0, all, PAD, 20);
-    drums(b0, 24, kFour, "....S.......S...", kHats16, kOpenOff);
-    drumLine(C_SNARE, b0 + 7, "....S.......SgSS", kSnare);
+    // Torus: the second theme on the reed over a broken beat, glassy pads
+    // and a syncopated bass; no arpeggio, bells answer each phrase.
+    pads(b0, kProgB, SOFTPAD, 24);
+    for (int b = b0; b < b0 + 8; ++b) {
+        const bool fill = b % 4 == 2;
+        drums(b, 1, fill ? "X.....X...X..X.." : "X.....X...X.....", "....S..g....S..g", "x.xxx.xxx.xxx.xO",
+              fill ? "..........h.m.l." : "", -3);
+    }
+    bassLine(C_BASS, b0, kProgB, "R..r..o.R..r.o.r", BASS, 40);
+    play(Voice{C_LEAD2, REED, 44, 0, 0x54, 3, 0x18, C_ECHO, 3, 16}, R(b0), kThemeB);
+    play(Voice{C_BELL, BELL, 24, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0), "r:24 D6:8 r:24 E6:8 r:24 B5:8 r:24 G#5:8");
+    // Logos: the answer on the saw lead, the reed a third to a sixth below,
+    // four to the floor again.
+    crash(R(b0 + 8), 48);
+    pads(b0 + 8, kProgA2, PAD, 20);
+    drums(b0 + 8, 8, kFour, "....S.......S...", kHats16, kOpenOff);
     drumLine(C_SNARE, b0 + 15, "....S...S.S.SSSS", kSnare);
-    drumLine(C_SNARE, b0 + 23, "....S.......SSSS", kSnare);
-    bassLine(C_BASS, b0, Prog(all.begin(), all.begin() + 24), ".rro.rro.rro.rro", BASS, 42);
-    // Torus: the second theme with chip chords sparkling above.
-    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0), kThemeB);
-    chipChords(C_BELL, b0, kProgB, "x-.x-.x-x-.x-.x-", nt("A5"), 12);
-    arps(b0, kProgB, "0213243502132435", nt("E4"), PLUCK, 20, 9);
-    // Logos: the answer again, now with a harmony a third below.
-    crash(R(b0 + 8), 46);
+    bassLine(C_BASS, b0 + 8, kProgA2, ".rro.rro.rro.rro", BASS, 42);
     {
         auto mel = parseMelody(kThemeA2);
         play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 17}, R(b0 + 8), mel);
-        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8), harmonyBelow(mel, b0 + 8, kProgA2, kAMinor));
+        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8),
+             harmonyBelow(mel, b0 + 8, kProgA2, kAMinor));
     }
     arps(b0 + 8, kProgA2, "0123432101234321", nt("E4"), PLUCK, 20, 9);
-    // Spiked ball: the second theme, harmonised, over toms and driving bass.
-    crash(R(b0 + 16), 50);
+    // Spiked ball: the loudest stretch so far. The second theme on the saw
+    // lead with the reed below, toms, chip chords, driving bass.
+    crash(R(b0 + 16), 54);
+    Prog ball = kProgB;
+    ball.push_back("E");
+    pads(b0 + 16, ball, PAD, 22);
+    drums(b0 + 16, 8, kFour, "....S.......S...", kHats16, "", 1);
+    drumLine(C_SNARE, b0 + 23, "....S.......SSSS", kSnare, 1);
+    bassLine(C_BASS, b0 + 16, kProgB, ".rro.rro.rro.rro", BASS, 44);
     {
         auto mel = parseMelody(std::string(kThemeB) + " -:16");
-        play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 16), mel);
-        Prog prog = kProgB;
-        prog.push_back("E");
-        play(Voice{C_BELL, CHIP, 20, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harmonyBelow(mel, b0 + 16, prog, kAMinor));
+        play(Voice{C_LEAD, LEAD, 46, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 16), mel);
+        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16),
+             harmonyBelow(mel, b0 + 16, ball, kAMinor));
     }
+    chipChords(C_BELL, b0 + 16, kProgB, "x-.x-.x-x-.x-.x-", nt("A5"), 14);
     for (int b = b0 + 16; b < b0 + 24; ++b)
-        drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc);
+        drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc, 2);
     arps(b0 + 16, kProgB, "0213243502132435", nt("E4"), PLUCK, 20, 9);
     // Fill into the blobs: tom run and a roll, the leads holding their last note.
     g.note(C_BASS, R(b0 + 24), nt("E2"), BASS, 40);
@@ -1494,20 +1598,20 @@ void blobs()
 {
     const int b0 = 76;
     Prog dream = {"Fmaj7", "Em7", "Dm7", "Esus4,E", "Fmaj7", "Em7", "Dm7", "Esus4,E"};
-    crash(R(b0), 34);
-    g.note(C_KICK, R(b0), 60, KICK, 56);
+    // The drop: a soft crash, then only glassy pads, bells and a slow sub.
+    crash(R(b0), 30);
     g.off(C_BASS, R(b0));
-    pads(b0, dream, SOFTPAD, 20);
-    pads(b0 + 8, {"Fmaj7", "G"}, PAD, 18);
-    forChords(b0, dream, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 30); });
+    pads(b0, dream, SOFTPAD, 16);
+    pads(b0 + 8, {"Fmaj7", "G"}, PAD, 20);
+    forChords(b0, dream, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 16); });
     g.off(C_BASS2, R(b0 + 8));
-    arps(b0, dream, "0213243502132435", nt("E4"), PLUCK, 17, 10);
-    play(Voice{C_BELL, BELL, 26, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0),
+    arps(b0 + 4, Prog(dream.begin() + 4, dream.end()), "0213243502132435", nt("E4"), PLUCK, 13, 7);
+    play(Voice{C_BELL, BELL, 24, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0),
          "E6:8 C6:8 | B5:8 G5:4 B5:4 | A5:8 F5:4 A5:4 | A5:8 G#5:8 |"
          "E6:4 G6:4 A6:8 | G6:8 E6:4 D6:4 | F6:8 D6:4 C6:4 | B5:16");
-    drums(b0, 4, "", "", "", "s.s.S.s.s.s.S.s.", -4);
+    drums(b0, 4, "", "", "", "s.s.S.s.s.s.S.s.", -12);
     // Half-time beat in the second half.
-    drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -10);
+    drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -14);
     // Build into the landscape.
     g.off(C_ARP, R(b0 + 8));
     bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 36);
@@ -1559,7 +1663,9 @@ void fractals()
     const char *slides = "..s.....s.s...s.";
     forChords(b0, prog, [&](int row, int, const Chord &c) {
         int bar = (row - R(b0)) / 16;
-        int offs = bar < 4 ? 0x18 : bar < 8 ? 0x10 : 0x08;
+        // Offsets in cycles of the sweep (48, 32, 16), in the command's
+        // units of 256 sample points.
+        int offs = (bar < 4 ? 48 : bar < 8 ? 32 : 16) * kAcidPeriod / 256;
         int root = inRegister(c.root, 33);
         bool minor = c.iv[1] == 3;
         for (int s = 0; s < 16; ++s) {
@@ -1583,15 +1689,19 @@ void fractals()
             }
         }
     });
-    drums(b0, 16, kFour, "....C.......C...", kHats16, "");
+    drums(b0, 4, kFour, "", kHats8, "", -4);
+    drums(b0 + 4, 4, kFour, "....C.......C...", kHats16, "", -2);
+    drums(b0 + 8, 8, kFour, "....C.......C...", kHats16, "", 2);
     for (int b = b0 + 4; b < b0 + 16; ++b)
         drumLine(C_PERC, b, (b % 4 == 3) ? "..O...O...O.hmml" : "..O...O...O...O.", kPerc);
     pads(b0 + 4, Prog(prog.begin() + 4, prog.end()), SOFTPAD, 22, 52, 72);
     chipChords(C_BELL, b0 + 4, Prog(prog.begin() + 4, prog.end()), "x--x--x-x--x--x-", nt("E5"), 12);
     crash(R(b0 + 8), 46);
-    play(Voice{C_LEAD, LEAD, 40, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 8),
-         "E5:8 /A5:8 | G5:12 E5:4 | F#5:8 /A5:8 | B5:16 | C6:8 B5:4 A5:4 | G5:8 /E6:8 | D#6:12 C6:2 B5:2 | B5:16 |"
-         "C#6:16");
+    play(Voice{C_LEAD2, REED, 46, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 8),
+         "E5:8 /A5:8 | G5:12 E5:4 | F#5:8 /A5:8 | B5:16");
+    play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 12),
+         "C6:8 B5:4 A5:4 | G5:8 /E6:8 | D#6:12 C6:2 B5:2 | B5:16 | C#6:16");
+    play(Voice{C_LEAD2, REED, 30, 0, 0x64, 4, 0x10, -1, 3, 0}, R(b0 + 12), "E5:8 D5:8 | E5:16 | F#5:16 | D#5:16");
     // Bar 116: the turn towards B minor.
     pads(b0 + 16, {"F#"}, PAD, 26);
     bassLine(C_BASS, b0 + 16, {"F#"}, "R.......r.r.r.r.", BASS, 40);
@@ -1600,6 +1710,8 @@ void fractals()
     snareRoll(b0 + 17, 1, 26, 58);
     riser(R(b0 + 16), R(b0 + 16, 15), 8, 40, 0x08);
 }
+
+void fadeOut(int a, int b);
 
 void finale()
 {
@@ -1630,7 +1742,7 @@ void finale()
         auto mel = parseMelody(kThemeB);
         play(lead, R(b0 + 16), mel);
         auto harm = harmonyBelow(mel, b0 + 16, kProgB, kAMinor);
-        play(Voice{C_BELL, CHIP, 20, up, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harm);
+        play(Voice{C_LEAD2, REED, 34, up, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16), harm);
     }
     for (int b = b0 + 16; b < b0 + 24; ++b)
         drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc);
@@ -1645,10 +1757,10 @@ void finale()
     bassLine(C_BASS, o, Prog(outro.begin(), outro.begin() + 4), "..r...r...r...r.", BASS, 38);
     forChords(o + 4, Prog(outro.begin() + 4, outro.end()),
               [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 36); });
-    Voice soft{C_LEAD, LEAD, 34, up, 0x64, 3, 0x18, C_ECHO, 3, 15};
+    Voice soft{C_LEAD2, REED, 38, up, 0x64, 3, 0x18, C_ECHO, 3, 15};
     play(soft, R(o),
          "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 D5:8");
-    g.ramp(C_LEAD, R(o) + 1, R(o + 4), 34, 26);
+    g.ramp(C_LEAD2, R(o) + 1, R(o + 4), 38, 28);
     arps(o, Prog(outro.begin(), outro.begin() + 4), "0123432101234321", nt("F#4"), PLUCK, 18, 9);
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(o + 4),
          "D6:8 B5:8 | C#6:8 E6:8 | F#6:16 | E6:8 C#6:8");
@@ -1665,16 +1777,74 @@ void finale()
     pads(end, {"Bmadd9"}, PAD, 34);
     play(Voice{C_LEAD, LEAD, 36, 0, 0x64, 4, 0x18, C_ECHO, 3, 14}, R(end), "F#5:4 B5:20");
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, -1, 3, 0}, R(end), "B4:4 F#5:4 C#6:4 D6:12");
-    g.ramp(C_LEAD, R(end) + 6, kRows, 36, 8);
-    padsOff(R(end, 12));
-    for (int r = R(end, 4); r < kRows; ++r) globals.push_back({r, 'W', 0x01});
+    // Every voice fades on its own channel volume and is released, so the
+    // piece ends in silence whatever the player's master volume.
+    fadeOut(R(end, 4), R(end, 20));
+}
+
+// Timing. Mixers count each tick in whole output samples, rounding down
+// (2.5 s / tempo, so at tempo 120 a tick of 918.75 samples at 44.1 kHz
+// becomes 918). At tempo 125 a tick is exactly 20 ms at 22050, 44100 and
+// 48000 Hz, so nothing drifts. A beat of 500 ms is 25 ticks: its four rows
+// get 6, 7, 6 and 6 ticks, which keeps every beat exact and moves no
+// sixteenth by more than 10 ms.
+constexpr int kTempo = 125;
+constexpr int kBootTickRows = 15;   // boot rows at tempo 125; the last is shorter
+
+void timing()
+{
+    // Boot bar: 1.75 s. Rows 0-14 take 86 ticks of 20 ms, row 15 three
+    // ticks of 10 ms at tempo 250.
+    for (int r = 0; r < kBootTickRows; ++r) conduct(r, 'A', (r % 4 == 3 || r == 14) ? 5 : 6);
+    conduct(kBootTickRows, 'T', 2 * kTempo);
+    conduct(kBootTickRows, 'A', 3);
+    // From here on tempo 125 and four rows a beat.
+    conduct(kBootRows, 'T', kTempo);
+    conduct(kBootRows, 'A', 6);
+    for (int r = kBootRows; r < kRows; ++r) {
+        const int step = (r - kBootRows) % 4;
+        if (step == 1) conduct(r, 'A', 7);
+        if (step == 2) conduct(r, 'A', 6);
+    }
+}
+
+// Volume a channel plays at on `row`: the last volume set at or before it.
+int channelVolume(int ch, int row)
+{
+    for (int r = row; r >= 0; --r) {
+        const Cell &c = g.at(ch, r);
+        if (c.vol >= 0) return c.vol;
+        if (c.ins) return 64;
+    }
+    return 0;
+}
+
+// Fades every channel from its current volume to silence over [a, b), then
+// releases and cuts whatever still sounds; nothing is struck after b.
+void fadeOut(int a, int b)
+{
+    for (int ch = 0; ch < NCH; ++ch) {
+        if (ch == C_COND) continue;
+        const int v = channelVolume(ch, a);
+        // Notes struck during the fade keep their own share of it.
+        for (int r = a; r < b; ++r) {
+            Cell &c = g.at(ch, r);
+            const int ramp = v * (b - 1 - r) / std::max(1, b - 1 - a);
+            c.vol = c.vol >= 0 && c.note >= 0 && c.note < 120 ? std::min(c.vol, ramp) : ramp;
+        }
+        for (int r = b; r < kRows; ++r) {
+            Cell &c = g.at(ch, r);
+            if (c.note >= 0 && c.note < 120) die("note after the final fade");
+            c = Cell{};
+        }
+        g.at(ch, b).note = NOTE_OFF;
+        g.at(ch, b).vol = 0;
+        g.at(ch, std::min(kRows - 1, b + 2)).note = NOTE_CUT;
+    }
 }
 
 void compose()
 {
-    // Boot bar at speed 7, tempo 160 (given in the header); 120 BPM after.
-    globals.push_back({kBootRows, 'A', 6});
-    globals.push_back({kBootRows, 'T', 120});
     bootBar();
     intro();
     lights();
@@ -1683,17 +1853,27 @@ void compose()
     voxel();
     fractals();
     finale();
-    for (const GlobalCmd &c : globals) {
-        bool placed = false;
-        const int order[] = {C_CRASH, C_FX, C_KICK, C_HAT, C_PERC, C_SNARE, C_BASS2, C_ARPE};
-        for (int ch : order)
-            if (g.at(ch, c.row).fx == 0) {
-                g.fx(ch, c.row, c.cmd, c.param);
-                placed = true;
-                break;
+    if (std::getenv("ORV_MUSIC_HELD")) {
+        // Development aid: every note held for more than 6 bars.
+        for (int ch = 0; ch < NCH; ++ch) {
+            int start = -1;
+            for (int r = 0; r <= kRows; ++r) {
+                const bool ev = r == kRows || g.at(ch, r).note != NOTE_NONE;
+                if (!ev) continue;
+                if (start >= 0 && r - start > 96)
+                    std::fprintf(stderr, "channel %d: note at row %d held for %d rows\n", ch, start, r - start);
+                start = (r < kRows && g.at(ch, r).note >= 0 && g.at(ch, r).note < 120) ? r : -1;
             }
-        if (!placed) die("no free effect column for a global command");
+        }
     }
+    // The pads' second layer plays what the first plays.
+    for (int r = 0; r < kRows; ++r)
+        for (int k = 0; k < 3; ++k) {
+            Cell c = g.at(C_PAD1 + k, r);
+            c.ins = c.ins ? secondLayer(c.ins) : 0;
+            g.at(C_PADB1 + k, r) = c;
+        }
+    timing();
 }
 
 // ---------------------------------------------------------------------------
@@ -1716,12 +1896,37 @@ struct Writer {
     }
 };
 
+// Channels written to the file: all, or (for measuring one sound at a time)
+// those listed in ORV_MUSIC_SOLO, e.g. "6,7"; the conductor always plays.
+std::vector<bool> soloChannels()
+{
+    std::vector<bool> on(NCH, true);
+    const char *solo = std::getenv("ORV_MUSIC_SOLO");
+    if (!solo || !*solo) return on;
+    std::fill(on.begin(), on.end(), false);
+    on[C_COND] = true;
+    for (const char *p = solo; *p;) {
+        char *end = nullptr;
+        long ch = std::strtol(p, &end, 10);
+        if (end == p) die("ORV_MUSIC_SOLO: channel numbers separated by commas");
+        if (ch >= 0 && ch < NCH) on[size_t(ch)] = true;
+        p = *end ? end + 1 : end;
+    }
+    return on;
+}
+
 std::vector<uint8_t> packPattern(int first, int rows)
 {
+    static const std::vector<bool> on = soloChannels();
     std::vector<uint8_t> d;
     for (int r = first; r < first + rows; ++r) {
         for (int ch = 0; ch < NCH; ++ch) {
-            const Cell &c = g.at(ch, r);
+            Cell c = g.at(ch, r);
+            if (!on[size_t(ch)]) {
+                // A muted channel keeps the speed and tempo it carries.
+                if (c.fx != 'A' - 'A' + 1 && c.fx != 'T' - 'A' + 1) continue;
+                c = Cell{NOTE_NONE, 0, -1, c.fx, c.fxp};
+            }
             int mask = 0;
             if (c.note != NOTE_NONE) mask |= 1;
             if (c.ins) mask |= 2;
@@ -1747,8 +1952,12 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     std::vector<Pat> pats;
     std::vector<int> orders;
     for (size_t s = 0; s + 1 < sizeof kSectionRows / sizeof kSectionRows[0]; ++s) {
-        for (int r = kSectionRows[s]; r < kSectionRows[s + 1]; r += 64) {
+        for (int r = kSectionRows[s]; r < kSectionRows[s + 1];) {
+            // 64-row blocks; a short remainder joins the block before it,
+            // since patterns are at least 32 rows long.
             int rows = std::min(64, kSectionRows[s + 1] - r);
+            if (kSectionRows[s + 1] - r - rows < 32) rows = kSectionRows[s + 1] - r;
+            if (rows < 32 || rows > 200) die("pattern length");
             std::vector<uint8_t> d = packPattern(r, rows);
             int idx = -1;
             for (size_t p = 0; p < pats.size(); ++p)
@@ -1758,6 +1967,7 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
                 pats.push_back({rows, d});
             }
             orders.push_back(idx);
+            r += rows;
         }
     }
     if (pats.size() > 200) die("too many patterns");
@@ -1787,8 +1997,8 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     // similar loudness.
     w.u8(104);                            // global volume
     w.u8(64);                             // mixing volume
-    w.u8(7);                              // initial speed and tempo (boot bar)
-    w.u8(160);
+    w.u8(6);                              // initial speed and tempo
+    w.u8(kTempo);
     w.u8(128);                            // panning separation
     w.u8(0);
     w.u16(int(message.size()) + 1);
@@ -1835,8 +2045,9 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
         w.u8(0xFF);
         w.u16(0xFFFF);
         for (int n = 0; n < 120; ++n) {
-            w.u8(n);
-            w.u8(in.highSample && n >= in.split ? in.highSample : in.sample);
+            const int smp = in.highSample && n >= in.split ? in.highSample : in.sample;
+            w.u8(std::min(119, n + 12 * samples[size_t(smp - 1)].octaves));
+            w.u8(smp);
         }
         // Volume envelope, then unused panning and pitch envelopes.
         for (int e = 0; e < 3; ++e) {
@@ -1928,9 +2139,9 @@ int main(int argc, char **argv)
     // sample after the lead.
     std::vector<Sample> samples = {makeKick(), makeSnare(),  makeClap(),    makeHat(false),     makeHat(true),
                                    makeCrash(), makeReverseCrash(), makeTom(), makeShaker(), makeNoise(),
-                                   makeClick(), makeBass(),   makeSub(),     makeAcid(),         makePad(),
-                                   makeSoftPad(), makeLead(false), makeLead(true), makeChip(), makePluck(),
-                                   makeBell()};
+                                   makeClick(), makeBass(),   makeSub(),     makeAcid(),         makePad(false),
+                                   makeSoftPad(false), makeLead(false), makeLead(true), makeChip(), makePluck(),
+                                   makeBell(), makePad(true), makeSoftPad(true), makeReed()};
     auto inst = [](const char *name, int pan, int sample, int nna, int fade, Envelope env) {
         Instrument in;
         in.name = name;
@@ -1950,6 +2161,7 @@ int main(int argc, char **argv)
     const Envelope softPad{{{0, 0}, {30, 64}, {110, 0}}, 1};
     const Envelope lead{{{0, 64}, {8, 54}, {16, 0}}, 1};
     const Envelope chip{{{0, 64}, {1, 64}, {3, 0}}, 1};
+    const Envelope reed{{{0, 0}, {3, 64}, {10, 50}, {20, 0}}, 2};
     std::vector<Instrument> instruments = {
         inst("Kick", 32, 1, 0, 0, none),
         inst("Snare", 30, 2, 0, 0, none),
@@ -1960,26 +2172,34 @@ int main(int argc, char **argv)
         inst("Reverse crash", 28, 7, 0, 0, none),
         inst("Tom", 26, 8, 0, 0, none),
         inst("Shaker", 44, 9, 0, 0, none),
-        inst("Noise sweep", 32, 10, 0, 256, noise),
+        inst("Noise sweep", 32, 10, 0, 128, noise),
         inst("Key click L", 20, 11, 0, 0, none),
         inst("Key click R", 44, 11, 0, 0, none),
-        inst("Bass", 32, 12, 0, 256, bass),
-        inst("Sub bass", 32, 13, 0, 256, sub),
-        inst("Acid bass", 32, 14, 0, 256, acid),
+        inst("Bass", 32, 12, 0, 128, bass),
+        inst("Sub bass", 32, 13, 0, 128, sub),
+        inst("Acid bass", 32, 14, 0, 128, acid),
         inst("Warm pad L", 12, 15, 2, 128, pad),
         inst("Warm pad C", 32, 15, 2, 128, pad),
         inst("Warm pad R", 52, 15, 2, 128, pad),
         inst("Soft pad L", 12, 16, 2, 64, softPad),
         inst("Soft pad C", 32, 16, 2, 64, softPad),
         inst("Soft pad R", 52, 16, 2, 64, softPad),
-        inst("Lead", 28, 17, 2, 256, lead),
-        inst("Lead echo", 46, 17, 2, 256, lead),
-        inst("Chip square", 34, 19, 0, 256, chip),
-        inst("Chip echo", 50, 19, 0, 256, chip),
+        inst("Lead", 28, 17, 2, 128, lead),
+        inst("Lead echo", 46, 17, 2, 128, lead),
+        inst("Chip square", 34, 19, 0, 128, chip),
+        inst("Chip echo", 50, 19, 0, 128, chip),
         inst("Pluck", 20, 20, 0, 0, none),
         inst("Pluck echo", 48, 20, 0, 0, none),
         inst("Bell", 40, 21, 1, 0, none),
         inst("Bell echo", 22, 21, 1, 0, none),
+        inst("Warm pad B L", 52, 22, 2, 128, pad),
+        inst("Warm pad B C", 32, 22, 2, 128, pad),
+        inst("Warm pad B R", 12, 22, 2, 128, pad),
+        inst("Soft pad B L", 52, 23, 2, 64, softPad),
+        inst("Soft pad B C", 32, 23, 2, 64, softPad),
+        inst("Soft pad B R", 12, 23, 2, 64, softPad),
+        inst("Reed", 36, 24, 2, 128, reed),
+        inst("Reed echo", 18, 24, 2, 128, reed),
     };
     for (int i : {LEAD, LEAD_ECHO}) {
         instruments[size_t(i - 1)].highSample = 18;

@@ -1,0 +1,60 @@
+// Hardware access on the handheld itself: physical memory through the
+// Linux memory device, registers through volatile pointers.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "zol_lowLevelGP2XHw.h"
+
+int GP2XHW_OpenMem(void) { return open("/dev/mem", O_RDWR); }
+
+void GP2XHW_CloseMem(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+void *GP2XHW_Map(int fd, unsigned phys, unsigned size)
+{
+    void *p = mmap(0, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, (off_t)phys);
+    return p == MAP_FAILED ? 0 : p;
+}
+
+void GP2XHW_Unmap(void *map, unsigned size)
+{
+    if (map)
+        munmap(map, size);
+}
+
+unsigned short GP2XHW_Read16(void *map, unsigned offset)
+{
+    return *(volatile unsigned short *)((volatile unsigned char *)map + offset);
+}
+
+void GP2XHW_Write16(void *map, unsigned offset, unsigned short value)
+{
+    *(volatile unsigned short *)((volatile unsigned char *)map + offset) = value;
+}
+
+unsigned GP2XHW_Read32(void *map, unsigned offset) { return *(volatile unsigned *)((volatile unsigned char *)map + offset); }
+
+void GP2XHW_Write32(void *map, unsigned offset, unsigned value)
+{
+    *(volatile unsigned *)((volatile unsigned char *)map + offset) = value;
+}
+
+int GP2XHW_Open(const char *path, int flags) { return open(path, flags); }
+
+int GP2XHW_Read(int fd, void *buffer, unsigned bytes) { return (int)read(fd, buffer, bytes); }
+
+void GP2XHW_Close(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+void GP2XHW_Exec(const char *dir, const char *program)
+{
+    if (chdir(dir) == 0)
+        execl(program, program, (char *)0);
+}

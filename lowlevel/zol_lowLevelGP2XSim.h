@@ -1,0 +1,80 @@
+// The simulated handheld under the hardware-access layer: a model of the
+// MMSP2 display controller, its GPIO, clocks, blitter and TV encoder in
+// plain memory. It answers what the backend polls, carries out blits and
+// rotations from the blitter registers, decodes the TV encoder's two-wire
+// bus into encoder register writes, runs the second core's command queue,
+// and at every vertical blank turns the display registers (and nothing
+// else of the backend) into a frame.
+//
+// Settings come from the environment when the simulation starts, or from
+// the calls below (tests):
+//   ORVALITH_CLOCK=fixed         the real-time counter follows a virtual clock of
+//                                1000/60 ms per frame (busy waits advance it)
+//   ORVALITH_CAPTURE=prefix      every frame as prefix_000000.bmp, ... (24-bit BMP)
+//   ORVALITH_CAPTURE_EVERY=N     keeps only every Nth frame
+//   ORVALITH_MODE=0|12|26        the output the firmware left: panel, NTSC or PAL TV
+//   ORVALITH_SIM_MODEL=0|256|257 hardware model (256, 257: the touchscreen exists)
+//   ORVALITH_SIM_VERSION=a.b.c   contents of the firmware version file (absent if unset)
+//   ORVALITH_SIM_FIRMWARE=other  a firmware other than the maker's
+//   ORVALITH_SIM_BUTTONS=t:m,... from t ms of the clock on, hold the buttons of mask m
+//   ORVALITH_SIM_ROOT=dir        device files ("/dev/input/event0", ...) are looked up under dir
+#ifndef ZOL_LOWLEVELGP2XSIM_H
+#define ZOL_LOWLEVELGP2XSIM_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Starts the simulated machine afresh from the environment's settings.
+void GP2XSim_Reset(void);
+// Settings (after GP2XSim_Reset, before ZOL_InitLowLevelAPI).
+void GP2XSim_SetButtons(unsigned mask); // held buttons as a button mask (bits 0..18)
+void GP2XSim_SetModel(int model);
+void GP2XSim_SetForeignFirmware(int foreign);
+void GP2XSim_SetVersion(const char *text); // 0: no version file
+void GP2XSim_SetDeviceRoot(const char *dir);
+void GP2XSim_SetOutput(unsigned code);     // 0, 12 or 26
+void GP2XSim_SetFixedClock(int fixed);
+void GP2XSim_SetCapture(const char *prefix, int every);
+// The next reads of the tick register return these values (low 10 bits).
+void GP2XSim_QueueTicks(const unsigned *ticks, int count);
+
+// Looking inside, without side effects.
+unsigned short GP2XSim_Reg16(unsigned offset);
+unsigned GP2XSim_Blit32(unsigned offset);
+// The TV encoder's registers, and the writes it received over the bus.
+unsigned char GP2XSim_EncoderReg(unsigned char reg);
+int GP2XSim_EncoderWriteCount(void);
+void GP2XSim_EncoderWrite(int index, unsigned char *reg, unsigned char *value);
+unsigned char *GP2XSim_Video(void);
+unsigned char *GP2XSim_Upper(void);
+// The last frame: width x height pixels, 3 bytes each (blue, green, red), rows top down.
+const unsigned char *GP2XSim_Frame(int *width, int *height);
+unsigned GP2XSim_FrameCount(void);
+// 1 once the backend asked for the launcher; 1 while the memory device is open.
+int GP2XSim_LauncherRequested(void);
+int GP2XSim_MemOpen(void);
+// Milliseconds of the simulated clock.
+unsigned GP2XSim_Now(void);
+
+// Frame decoding (zol_lowLevelGP2XSimDisplay.cpp): the display registers and
+// controller memories into a frame, and blits from the blitter registers.
+typedef struct GP2XSimDisplay {
+    const unsigned short *regs;    // the register file, indexed by offset / 2
+    const unsigned *palette;       // 256 RGB palette entries
+    const unsigned *gamma;         // 256 gamma entries
+    const unsigned *osdPalette;    // 256 OSD palette entries
+    unsigned char *video;          // video memory
+    unsigned char *upper;          // upper memory
+} GP2XSimDisplay;
+void GP2XSim_DecodeFrame(const GP2XSimDisplay *d, unsigned char *out, int *width, int *height);
+void GP2XSim_RunBlit(const unsigned *blit, unsigned char *video);
+void GP2XSim_RunRotate(const unsigned *blit, unsigned char *video);
+// Writes a frame as a 24-bit BMP; 1 on success.
+int GP2XSim_WriteBMP(const char *name, const unsigned char *frame, int width, int height);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

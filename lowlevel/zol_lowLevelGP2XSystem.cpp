@@ -1,0 +1,48 @@
+// The handheld program around the shell: no question and no window; the
+// mode comes from the output the firmware was in; the hardware shows each
+// frame by itself at the vertical blank; the second core runs the program
+// this build carries.
+#include <stdio.h>
+
+#include "zol_system.h"
+
+// The second core's program as bytes, where the build embeds one.
+extern "C" const unsigned char g_ucArm940Program[] __attribute__((weak));
+extern "C" const unsigned g_ulArm940ProgramLength __attribute__((weak));
+
+const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.gpe"; }
+
+int ZOL_Sys_AskMode(void) { return 0; }
+
+int ZOL_Sys_Begin(void) { return 0; }
+
+void ZOL_Sys_End(void) {}
+
+unsigned ZOL_Sys_PlayMode(unsigned, unsigned found, int *fullScreen, int *pal)
+{
+    *fullScreen = found >= 5;
+    *pal = found >= 19;
+    return found <= 4 ? 0 : (found <= 18 ? 12 : 26);
+}
+
+void ZOL_Sys_ShowFrame(void) {}
+
+void ZOL_Sys_TitleShown(void) {}
+
+void ZOL_Sys_FrameDone(void (*)(void)) {}
+
+void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length)
+{
+    const bool have = &g_ulArm940ProgramLength != 0 && g_ucArm940Program != 0;
+    *start = have ? g_ucArm940Program : 0;
+    *length = have ? g_ulArm940ProgramLength : 0;
+}
+
+// The handheld shows its frames on its own screen only.
+int ZOL_Sys_VideoStart(const char *, int, unsigned)
+{
+    printf("Recording a video is offered by the desktop program only.\n");
+    return 1;
+}
+int ZOL_Sys_VideoAddFrame(const short *, unsigned) { return 1; }
+int ZOL_Sys_VideoFinish(int) { return 1; }

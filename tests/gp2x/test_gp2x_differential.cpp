@@ -1,0 +1,128 @@
+// The decisive check of the handheld backend: what the simulated controller
+// shows, decoded from its registers alone, equals what the desktop's
+// compositor shows for the same API calls, pixel for pixel, in the panel,
+// NTSC and PAL modes.
+//
+// Differences the hardware makes and the scenes stay clear of: the mode
+// table's codes 15..18 and 29..32 are 184 and 96 pixels wide on the handheld
+// (180 and 90 on the desktop), and a YUV plane's vertical step is held as
+// step x source line / 1024 in whole units, so the scenes use steps that
+// survive that.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "display_scene.h"
+#include "gp2x_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempDir(const std::string &name)
+{
+    fs::path d = fs::temp_directory_path() / ("orv_gp2x_" + name + "_" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+Picture SimFrame()
+{
+    Picture p;
+    const unsigned char *f = GP2XSim_Frame(&p.w, &p.h);
+    p.pixels.resize((size_t)p.w * p.h * 3);
+    for (int y = 0; y < p.h; y++) // BMP rows run bottom up
+        memcpy(&p.pixels[(size_t)(p.h - 1 - y) * p.w * 3], f + (size_t)y * p.w * 3, (size_t)p.w * 3);
+    return p;
+}
+
+void ExpectSame(const Picture &desktop, const Picture &sim, const std::string &what)
+{
+    int x = -1, y = -1;
+    const int n = CountDifferences(desktop, sim, &x, &y);
+    EXPECT_EQ(n, 0) << what << ": " << desktop.w << "x" << desktop.h << " against " << sim.w << "x" << sim.h
+                    << ", first difference at (" << x << ", " << y << ")";
+}
+
+const struct Mode {
+    unsigned code;
+    const char *name;
+} kModes[3] = {{0, "panel"}, {12, "ntsc"}, {26, "pal"}};
+
+} // namespace
+
+// ---- The display scene: every layer at once ----------------------------------------------------------
+
+class GP2XScene : public GP2XTest, public ::testing::WithParamInterface<Mode> {
+protected:
+    static fs::path s_dir;
+    static void SetUpTestSuite()
+    {
+        s_dir = TempDir("scene");
+        const std::string cmd = "'" ORV_SCENE_PATH "' '" + (s_dir / "d").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(RunShell("cd '" + s_dir.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + cmd), 0);
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+};
+fs::path GP2XScene::s_dir;
+
+TEST_P(GP2XScene, ControlsSceneEqualsTheDesktopCompositor)
+{
+    const Mode m = GetParam();
+    display_scene::BuildControlsScene(m.code, GP2XSim_Video());
+    ZOL_WaitVSync();
+    Picture desktop;
+    ASSERT_TRUE(ReadBMP((s_dir / ("d_controls_" + std::string(m.name) + "_000000.bmp")).string(), &desktop));
+    ExpectSame(desktop, SimFrame(), std::string("controls ") + m.name);
+}
+
+TEST_P(GP2XScene, ControllerFrameEqualsTheDesktopCompositor)
+{
+    const Mode m = GetParam();
+    display_scene::BuildDisplayScene(m.code, GP2XSim_Video());
+    ZOL_WaitVSync();
+    Picture desktop;
+    ASSERT_TRUE(ReadBMP((s_dir / ("d_" + std::string(m.name) + "_000000.bmp")).string(), &desktop));
+    ExpectSame(desktop, SimFrame(), m.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GP2XScene, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
+
+// ---- The intro, played by both programs -----------------------------------------------------------------
+
+class GP2XIntro : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(GP2XIntro, SimulatorCapturesEqualTheDesktopProgram)
+{
+    const Mode m = GetParam();
+    const fs::path dir = TempDir(std::string("intro_") + m.name);
+    const std::string common = "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_CAPTURE_EVERY=450 ORVALITH_MODE=" +
+                               std::to_string(m.code);
+    // The desktop plays the whole demo; the handheld leaves with both
+    // triggers once the intro is over.
+    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + common +
+                  " ORVALITH_CAPTURE=d '" ORV_EXE_PATH "' >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && env " + common +
+                  " ORVALITH_SIM_BUTTONS=66500:0xC00 ORVALITH_CAPTURE=s '" ORV_SIM_PATH "' >/dev/null 2>&1"),
+              0);
+    int compared = 0;
+    for (int i = 1;; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "_%.6d.bmp", i);
+        Picture desktop, sim;
+        if (!ReadBMP((dir / ("s" + std::string(name))).string(), &sim))
+            break;
+        ASSERT_TRUE(ReadBMP((dir / ("d" + std::string(name))).string(), &desktop)) << name;
+        ExpectSame(desktop, sim, std::string(m.name) + name);
+        compared++;
+    }
+    EXPECT_GE(compared, 8) << "frames 7.5 s apart over the 66 s intro";
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GP2XIntro, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });

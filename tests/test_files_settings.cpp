@@ -1,0 +1,259 @@
+// Files the program writes (the extracted module, captured frames) and the
+// settings it reads: whole files or none, links at the final name replaced
+// rather than followed, failures reported, bad settings refused, and a clean
+// end when memory cannot be had.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform_headless.h"
+#include "zol_file.h"
+#include "zol_shell.h"
+#include "zol_lowLevelWin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void WriteText(const fs::path &p, const std::string &text)
+{
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+size_t CountEntries(const fs::path &dir)
+{
+    size_t n = 0;
+    for (auto &e : fs::directory_iterator(dir))
+        n += 1 + 0 * e.is_regular_file();
+    return n;
+}
+
+size_t Count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("orv_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+// A file-size limit makes every write past it fail, as a full disk does.
+struct FileSizeLimit {
+    rlimit old;
+    struct sigaction oldAction;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &oldAction);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit r = old;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        sigaction(SIGXFSZ, &oldAction, nullptr);
+    }
+};
+
+TEST_F(Files, WholeFileOrTheEarlierOne)
+{
+    const fs::path target = dir / "out.bin";
+    const std::string big(300000, 'n');
+    // A new file, then a replacement.
+    ASSERT_EQ(ZOL_WriteFileAtomic(target.c_str(), "first", 5, 0), 0);
+    EXPECT_EQ(ReadAll(target), "first");
+    ASSERT_EQ(ZOL_WriteFileAtomic(target.c_str(), big.data(), big.size(), 1), 0);
+    EXPECT_EQ(ReadAll(target), big);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+    // A write that cannot complete keeps the earlier file and leaves nothing else.
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(ZOL_WriteFileAtomic(target.c_str(), "x", 1, 0), 0); // small enough
+        errno = 0;
+        EXPECT_EQ(ZOL_WriteFileAtomic(target.c_str(), big.data(), big.size(), 0), -1);
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_EQ(ReadAll(target), "x");
+    EXPECT_EQ(CountEntries(dir), 1u);
+    // A missing folder is an error, not a crash.
+    EXPECT_EQ(ZOL_WriteFileAtomic((dir / "missing" / "f").c_str(), "x", 1, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(Files, LinkAtTheFinalNameIsReplacedNotFollowed)
+{
+    const fs::path victim = dir / "victim", link = dir / "out.bin";
+    WriteText(victim, "keep");
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(ZOL_WriteFileAtomic(link.c_str(), "new", 3, 0), 0);
+    EXPECT_EQ(ReadAll(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(link), "new");
+}
+
+// ---- The program -------------------------------------------------------------------------------------
+
+TEST_F(Files, MusicExtractionOnAFullDiskKeepsTheEarlierModule)
+{
+    WriteText(dir / "TheOrvalith.it", "earlier");
+    RunResult r = RunProgramIn(dir, "ORVALITH_CLOCK=fixed", "/MUSIC");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string module = ReadAll(dir / "TheOrvalith.it");
+    ASSERT_EQ(module.compare(0, 4, "IMPM"), 0);
+
+    // The shell's file-size limit (1024-byte blocks), its signal ignored so that writes fail.
+    WriteText(dir / "TheOrvalith.it", "earlier");
+    std::string cmd = "cd '" + dir.string() + "' && trap '' XFSZ && ulimit -f 256 && env SDL_VIDEODRIVER=dummy "
+                      "SDL_AUDIODRIVER=dummy ORVALITH_CLOCK=fixed '" ORV_EXE_PATH "' /MUSIC > out.txt 2>&1";
+    int st = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 255);
+    EXPECT_NE(ReadAll(dir / "out.txt").find("Error: could not write on disk.\n"), std::string::npos);
+    EXPECT_EQ(ReadAll(dir / "TheOrvalith.it"), "earlier");
+    EXPECT_EQ(CountEntries(dir), 2u); // the module and out.txt, no temporary file
+
+    // A link at the final name is replaced; what it pointed to stays.
+    fs::remove(dir / "TheOrvalith.it");
+    WriteText(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "TheOrvalith.it");
+    r = RunProgramIn(dir, "ORVALITH_CLOCK=fixed", "/MUSIC");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(ReadAll(dir / "victim"), "keep");
+    EXPECT_EQ(ReadAll(dir / "TheOrvalith.it"), module);
+}
+
+// A capture that cannot be written is reported once, stops, lets the demo
+// play to its end, leaves no partial file and makes the run a failure.
+TEST_F(Files, FailedCaptureIsReportedOnceAndFailsTheRun)
+{
+    RunResult r = RunProgramIn(dir, "ORVALITH_CLOCK=fixed ORVALITH_MODE=26 ORVALITH_CAPTURE_EVERY=5000 "
+                                    "ORVALITH_CAPTURE='" + (dir / "missing" / "f").string() + "'", "");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(Count(r.out, "Capture stopped: could not write "), 1u) << r.out;
+    EXPECT_NE(r.out.find("missing/f_000000.bmp (No such file or directory).\n"), std::string::npos) << r.out;
+
+    // A PAL frame is 1244214 bytes: with 100 KB allowed not one fits. (In the
+    // test program, which ends the demo with Escape before its first paint.)
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Headless_Reset();
+    Headless_PushKey(SDLK_ESCAPE, 1);
+    setenv("ORVALITH_CLOCK", "fixed", 1);
+    setenv("ORVALITH_MODE", "26", 1);
+    const std::string prefix = (dir / "f").string();
+    setenv("ORVALITH_CAPTURE", prefix.c_str(), 1);
+    char name[] = "TheOrvalith.exe";
+    char *argv[] = {name, nullptr};
+    int status;
+    {
+        FileSizeLimit limit(100 * 1024);
+        status = ZOL_DemoMain(1, argv);
+    }
+    unsetenv("ORVALITH_CAPTURE");
+    unsetenv("ORVALITH_CLOCK");
+    unsetenv("ORVALITH_MODE");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(CountEntries(dir), 0u) << "no partial or temporary BMP";
+}
+
+TEST(Settings, CaptureEveryTakesWholeNumbersInItsRange)
+{
+    struct Case {
+        const char *text;
+        int expected;
+    } cases[] = {{"1", 1}, {"60", 60}, {"1000000", 1000000}, {"abc", -1}, {"0", -1}, {"-1", -1},
+                 {"3000000000", -1}, {"1000001", -1}, {"1x", -1}, {" 1", -1}, {"", -1}, {"00000000000001", -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ZOL_WinParseCaptureEvery(c.text), c.expected) << c.text;
+}
+
+TEST_F(Files, BadSettingsAreRefusedBeforeAnythingRuns)
+{
+    struct Case {
+        std::string env, message;
+    } cases[] = {
+        {"ORVALITH_MODE=0 ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=abc",
+         "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"abc\".\n"},
+        {"ORVALITH_MODE=0 ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=3000000000", "from 1 to 1000000"},
+        {"ORVALITH_MODE=abc", "ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not "
+                              "\"abc\".\n"},
+        {"ORVALITH_MODE=-1", "must be 0 (panel 320x240)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.env);
+        RunResult r = RunProgramIn(dir, "ORVALITH_CLOCK=fixed " + c.env, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(CountEntries(dir), 0u);
+    }
+}
+
+// Under a limit on the address space the video and coprocessor memory cannot
+// be had: the program says so and ends with a failure status, never a crash.
+TEST_F(Files, MemoryThatCannotBeHadEndsTheProgramCleanly)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here";
+#else
+    bool reported = false;
+    for (int mb = 24; mb <= 64; mb += 4) {
+        SCOPED_TRACE(mb);
+        std::string cmd = "cd '" + dir.string() + "' && ulimit -v " + std::to_string(mb * 1024) +
+                          " && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORVALITH_CLOCK=fixed '" ORV_EXE_PATH
+                          "' /MUSIC > out.txt 2>&1";
+        int st = system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(st));
+        const int status = WEXITSTATUS(st);
+        const std::string out = ReadAll(dir / "out.txt");
+        // 127: the system could not even load the program's libraries.
+        EXPECT_TRUE(status == 0 || status == 1 || status == 127) << status << " " << out;
+        if (status == 1) {
+            EXPECT_TRUE(out.find("Could not allocate the video memory (8388608 bytes).\n") != std::string::npos ||
+                        out.find("Could not allocate the coprocessor memory (5242880 bytes).\n") != std::string::npos ||
+                        out.find("Could not open a 660x380 window: ") != std::string::npos)
+                << out;
+            reported = true;
+        }
+    }
+    EXPECT_TRUE(reported) << "no limit in the range made the allocations fail";
+#endif
+}
+
+} // namespace
