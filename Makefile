@@ -17,7 +17,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 # g++-arm-linux-gnueabi: the tests check that the engine compiles for the handheld's 32-bit ARM.
 PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
-           libgtest-dev libbenchmark-dev openmpt123 sox g++-arm-linux-gnueabi
+           libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi
 # libFuzzer comes with clang.
 FUZZ_PACKAGES = clang
 
@@ -31,7 +31,7 @@ ARM_MIKMOD = $(ARM_SYSROOT)/usr/lib/arm-linux-gnueabi/libmikmod.a
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test asan tsan fuzz bench timing clean
+.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test video asan tsan fuzz bench timing clean
 
 all: build
 
@@ -80,6 +80,12 @@ run: build
 
 test: build gpe
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole demo as TheOrvalith.mp4 (ffmpeg encodes it); VIDEO_LAYOUT=panel
+# frames it with the handheld picture, ORVALITH_START/ORVALITH_END record a stretch.
+VIDEO_LAYOUT ?= tv
+video: build
+	cd $(BUILD) && ORVALITH_VIDEO='$(CURDIR)/TheOrvalith.mp4' ORVALITH_VIDEO_LAYOUT='$(VIDEO_LAYOUT)' ./TheOrvalith.exe
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON

@@ -26,6 +26,11 @@ void Headless_Reset(void)
 
 void Headless_PushKey(int key, int down) { s_Events.push_back({down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP, key}); }
 void Headless_PushQuit(void) { s_Events.push_back({PLAT_EV_QUIT, 0}); }
+void Headless_PushOther(void) { s_Events.push_back({PLAT_EV_NONE, 0}); }
+
+// Marks the end of what is pending; never delivered.
+static const int FRAME_END = -1;
+void Headless_PushFrameEnd(void) { s_Events.push_back({FRAME_END, 0}); }
 
 void Headless_SetMouse(int x, int y, int leftHeld)
 {
@@ -81,7 +86,7 @@ int PLAT_PollEvent(PlatEvent *event)
         return 0;
     *event = s_Events.front();
     s_Events.pop_front();
-    return 1;
+    return event->type != FRAME_END;
 }
 
 void PLAT_GetMouse(int *x, int *y, int *leftHeld)

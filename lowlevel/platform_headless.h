@@ -6,6 +6,11 @@
 void Headless_Reset(void);
 void Headless_PushKey(int key, int down);
 void Headless_PushQuit(void);
+// Any other window event (mouse motion, focus, exposure).
+void Headless_PushOther(void);
+// Ends what is pending now: the events pushed after it arrive one poll later,
+// as if in a later frame.
+void Headless_PushFrameEnd(void);
 void Headless_SetMouse(int x, int y, int leftHeld);
 void Headless_SetTicks(unsigned ms);
 unsigned Headless_TotalDelay(void);

@@ -1,4 +1,5 @@
 // Platform layer over SDL 1.2: the real window, keyboard, mouse and clock.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -6,41 +7,65 @@
 #include "zol_platform.h"
 
 static SDL_Surface *s_Window = 0;
-// SDL's dummy video driver shows nothing: updating its window would only
-// spend time converting pixels for nobody.
+// SDL's dummy and offscreen video drivers show nothing: updating their window
+// would only spend time converting pixels for nobody, and nobody can answer a
+// question asked there.
 static bool s_bInvisible = false;
 
-static void NoteDriver()
+static bool InvisibleDriver()
 {
     char name[32] = "";
-    s_bInvisible = SDL_VideoDriverName(name, sizeof name) && strcmp(name, "dummy") == 0;
+    if (!SDL_VideoDriverName(name, sizeof name))
+        return true;
+    return strcmp(name, "dummy") == 0 || strcmp(name, "offscreen") == 0;
 }
 
-// True when a desktop session can show a window (and someone can answer it).
-static bool HaveDisplay()
+// The video driver the user named in SDL_VIDEODRIVER, or 0.
+static const char *NamedDriver()
 {
     const char *driver = getenv("SDL_VIDEODRIVER");
-    if (driver && *driver)
-        return strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0;
+    return driver && *driver ? driver : 0;
+}
+
+static bool DisplayNamed()
+{
     const char *x11 = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Video first: a window where a display can be reached, SDL's dummy driver
+// (announced in one line) where none can; a video driver the user named
+// must work. Sound and joystick are optional: when SDL's audio cannot start,
+// the music tries its other outputs.
 int PLAT_Init(void)
 {
-    if (!HaveDisplay())
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK) == 0) {
-        NoteDriver();
+    if (SDL_WasInit(SDL_INIT_VIDEO))
         return 0;
+    const char *named = NamedDriver();
+    bool fallBack = !named && !DisplayNamed();
+    if (!fallBack) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            if (named) {
+                printf("Could not start the video driver %s: %s\n", named, SDL_GetError());
+                return 1;
+            }
+            fallBack = true;
+        } else if (!named && InvisibleDriver()) {
+            SDL_Quit();
+            fallBack = true;
+        }
     }
-    // No display or no sound card: fall back to SDL's dummy drivers so the
-    // demo still runs (silently, without a visible window).
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0)
-        return 1;
-    NoteDriver();
+    if (fallBack) {
+        printf("No display could be opened: the demo plays without a window.\n");
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            printf("Could not start the video driver dummy: %s\n", SDL_GetError());
+            return 1;
+        }
+    }
+    s_bInvisible = InvisibleDriver();
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     return 0;
 }
 
@@ -55,6 +80,8 @@ SDL_Surface *PLAT_OpenWindow(int width, int height, int fullscreen)
     s_Window = SDL_SetVideoMode(width, height, 24, fullscreen ? SDL_FULLSCREEN : 0);
     if (!s_Window && fullscreen)
         s_Window = SDL_SetVideoMode(width, height, 24, 0);
+    if (!s_Window)
+        printf("Could not open a %dx%d window: %s\n", width, height, SDL_GetError());
     return s_Window;
 }
 
@@ -123,10 +150,13 @@ static void DrawText(SDL_Surface *s, int x, int y, const char *text, Uint32 colo
 
 int PLAT_AskYesNo(const char *title, const char *text)
 {
-    if (!HaveDisplay())
-        return 0; // nobody can answer: take the windowed default
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Nobody can answer without a display: take the windowed default.
+    if ((!NamedDriver() && !DisplayNamed()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 0;
+    if (InvisibleDriver()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
 
     // Split the text into lines and size the box to the longest one.
     char lines[4][128];
@@ -170,7 +200,7 @@ int PLAT_AskYesNo(const char *title, const char *text)
         if (!SDL_WaitEvent(&e))
             break;
         if (e.type == SDL_QUIT) {
-            answer = 0;
+            answer = 2; // the question was closed, or the program was told to stop
         } else if (e.type == SDL_KEYDOWN) {
             SDLKey k = e.key.keysym.sym;
             if (k == SDLK_y || k == SDLK_RETURN || k == SDLK_KP_ENTER)
@@ -192,5 +222,5 @@ int PLAT_AskYesNo(const char *title, const char *text)
         }
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return answer == 1;
+    return answer == 2 ? -1 : answer == 1;
 }

@@ -2,6 +2,7 @@
 // mode comes from the output the firmware was in; the hardware shows each
 // frame by itself at the vertical blank; the second core runs the program
 // this build carries.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -43,8 +44,9 @@ void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length)
 
 // Sound through the Open Sound System device, or silence where it cannot
 // open (ORVALITH_SOUND=oss or nosound insists on one).
-int ZOL_Sys_StartSound(unsigned short mode)
+int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
 {
+    *libraryStarted = 0;
     MikMod_RegisterDriver(&drv_oss);
     MikMod_RegisterDriver(&drv_nos);
     MDRIVER *const preference[] = {&drv_oss, &drv_nos};
@@ -59,6 +61,7 @@ int ZOL_Sys_StartSound(unsigned short mode)
             continue;
         md_mode = mode;
         md_device = (UWORD)n;
+        *libraryStarted = 1;
         if (MikMod_Init("") == 0)
             return 0;
         if (forced && *forced)
@@ -68,3 +71,12 @@ int ZOL_Sys_StartSound(unsigned short mode)
         MikMod_errno = MMERR_INVALID_DEVICE;
     return 1;
 }
+
+// The handheld shows its frames on its own screen only.
+int ZOL_Sys_VideoStart(const char *, int, unsigned)
+{
+    printf("Recording a video is offered by the desktop program only.\n");
+    return 1;
+}
+int ZOL_Sys_VideoAddFrame(const short *, unsigned) { return 1; }
+int ZOL_Sys_VideoFinish(int) { return 1; }

@@ -70,9 +70,18 @@ static int s_nFrame = 0;
 static int bReadGP2XMode = 1;
 static int bScrollLockDown = 0;
 static unsigned ulGP2XInputState = 0;
-static unsigned short usLastType = 0;
-static unsigned short usLastCode = 0;
-static int unLastValue = 0;
+// Keyboard-mode events wait here for ZOL_GetHIDEvent, oldest first; when
+// nobody reads them the oldest make room for new ones.
+struct KeyboardEvent {
+    unsigned short type, code;
+    int value;
+};
+static KeyboardEvent s_KeyboardQueue[64];
+static unsigned s_nKeyboardHead = 0, s_nKeyboardCount = 0;
+// An event taken from the window but kept for the next call (see below).
+static PlatEvent s_HeldEvent;
+static bool s_bHeldEvent = false;
+
 
 // Virtual clock for reproducible runs: 1000/60 ms per presented frame, delays return at once.
 static bool s_bFixedClock = false;
@@ -195,8 +204,8 @@ int ZOL_InitLowLevelAPI(const char *caption)
     bScrollLockDown = 0;
     ulGP2XInputState = 0;
     g_ulGP2XInputStateWinGUI = 0;
-    usLastType = usLastCode = 0;
-    unLastValue = 0;
+    s_nKeyboardHead = s_nKeyboardCount = 0;
+    s_bHeldEvent = false;
     g_nDiskWriteFrameID = 0;
 
     s_bCaptureFailed = false;
@@ -233,6 +242,8 @@ int ZOL_InitLowLevelAPI(const char *caption)
         return 1;
     PLAT_ShowCursor(1);
     g_Screen = OpenWindow(660, 380, 0);
+    if (!g_Screen)
+        return 1;
     g_nColorBitDepth = 16;
     g_nScreenSizeX = 320;
     g_nScreenSizeY = 240;
@@ -378,12 +389,58 @@ static const struct {
     {SDLK_EQUALS, 13},     {SDLK_LEFTBRACKET, 26}, {SDLK_RIGHTBRACKET, 27}, {SDLK_SEMICOLON, 39}, {SDLK_QUOTE, 40},
     {SDLK_CARET, 41},      {SDLK_BACKSLASH, 43},  {SDLK_COMMA, 51},     {SDLK_PERIOD, 52},     {SDLK_SLASH, 53}};
 
+static void QueueKeyboardEvent(unsigned short code, int value)
+{
+    const unsigned size = sizeof s_KeyboardQueue / sizeof s_KeyboardQueue[0];
+    if (s_nKeyboardCount == size) {
+        s_nKeyboardHead = (s_nKeyboardHead + 1) % size;
+        s_nKeyboardCount--;
+    }
+    s_KeyboardQueue[(s_nKeyboardHead + s_nKeyboardCount) % size] = {1, code, value};
+    s_nKeyboardCount++;
+}
+
+static bool NextEvent(PlatEvent *ev)
+{
+    if (s_bHeldEvent) {
+        *ev = s_HeldEvent;
+        s_bHeldEvent = false;
+        return true;
+    }
+    return PLAT_PollEvent(ev) != 0;
+}
+
+// Handles every pending window event, in order, so that a flood of mouse
+// motion cannot delay the keys behind it. A button event that would undo a
+// change made earlier in the same call (the release of a key pressed since the
+// last call, or the other way round) is kept for the next call instead, so
+// that every press reaches the frame loop however short it was. Closing the
+// window asks to quit in both input modes.
 int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type, unsigned short *code, int *value)
 {
+    unsigned changed = 0;
     PlatEvent ev;
-    if (PLAT_PollEvent(&ev)) {
-        bool down = ev.type == PLAT_EV_KEYDOWN, up = ev.type == PLAT_EV_KEYUP;
-        if ((down || up) && ev.key == SDLK_SCROLLOCK) {
+    while (NextEvent(&ev)) {
+        const bool down = ev.type == PLAT_EV_KEYDOWN, up = ev.type == PLAT_EV_KEYUP;
+        if (ev.type == PLAT_EV_QUIT) {
+            ulGP2XInputState |= 0x80000;
+            continue;
+        }
+        if (!down && !up)
+            continue;
+        unsigned bits = 0;
+        for (const auto &k : s_ButtonKeys)
+            if (k.key == ev.key)
+                bits |= k.bits;
+        if (bReadGP2XMode) {
+            if (bits & changed) {
+                s_HeldEvent = ev;
+                s_bHeldEvent = true;
+                break;
+            }
+            changed |= bits;
+        }
+        if (ev.key == SDLK_SCROLLOCK) {
             if (down) {
                 bScrollLockDown = 1;
             } else if (bScrollLockDown) {
@@ -392,35 +449,27 @@ int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type
             }
         }
         if (bReadGP2XMode) {
-            unsigned bits = 0;
-            if (down || up)
-                for (const auto &k : s_ButtonKeys)
-                    if (k.key == ev.key)
-                        bits |= k.bits;
             if (down)
                 ulGP2XInputState |= bits;
-            else if (up)
+            else
                 ulGP2XInputState &= ~bits;
-            else if (ev.type == PLAT_EV_QUIT)
-                ulGP2XInputState |= 0x80000;
-        } else if (down || up) {
+        } else {
             for (const auto &k : s_KeyboardKeys)
                 if (k.key == ev.key) {
-                    usLastType = 1;
-                    usLastCode = k.code;
-                    unLastValue = down ? 1 : 0;
+                    QueueKeyboardEvent(k.code, down ? 1 : 0);
                     break;
                 }
         }
     }
     *mask = ulGP2XInputState | g_ulGP2XInputStateWinGUI;
-    *type = usLastType;
-    *code = usLastCode;
-    *value = unLastValue;
-    if (!wantButtonMode) {
-        usLastType = 0;
-        usLastCode = 0;
-        unLastValue = 0;
+    const KeyboardEvent none = {0, 0, 0};
+    const KeyboardEvent &oldest = s_nKeyboardCount ? s_KeyboardQueue[s_nKeyboardHead] : none;
+    *type = oldest.type;
+    *code = oldest.code;
+    *value = oldest.value;
+    if (!wantButtonMode && s_nKeyboardCount) {
+        s_nKeyboardHead = (s_nKeyboardHead + 1) % (sizeof s_KeyboardQueue / sizeof s_KeyboardQueue[0]);
+        s_nKeyboardCount--;
     }
     return (wantButtonMode != 0) == (bReadGP2XMode != 0) ? 1 : 0;
 }
@@ -675,6 +724,8 @@ int ZOL_SetDisplayMode(unsigned code, int depth)
     } else {
         g_Screen = OpenWindow(720, 576, 0);
     }
+    if (!g_Screen)
+        return 1;
     g_nScreenSizeX = s_DisplaySizes[code].w;
     g_nScreenSizeY = s_DisplaySizes[code].h;
     ResetLayers();

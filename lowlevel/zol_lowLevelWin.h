@@ -50,6 +50,17 @@ int ZOL_WinParseCaptureEvery(const char *text);
 int ZOL_LowLevelAPI_Present(void);
 // Output size of the current display class: 320x240, 720x480 or 720x576.
 void ZOL_WinOutputSize(int *width, int *height);
+// Recording the presented frames as a video file (60 frames per second):
+// starts the encoder for the current output (wholeWindow: in panel modes the
+// whole window with the handheld picture) and a progress line for
+// expectedFrames; 1 (with a message) when it cannot start.
+int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames);
+// Adds the frame just presented and its sound (stereo, 16 bits, 44100 Hz);
+// 1 when the recording has failed.
+int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames);
+// Ends the recording. When complete and every step worked the file is in
+// place and 0 is returned; otherwise a line says why and nothing is left.
+int ZOL_WinVideoFinish(int complete);
 // Stops a coprocessor thread still running and puts the command queue (in
 // the coprocessor memory) into its start state.
 void ZOL_DualCoreResetChannel(void);

@@ -31,11 +31,9 @@ int ZOL_Sys_AskMode(void)
     const char *full = getenv("ORVALITH_FULLSCREEN");
     if (full && *full)
         return strcmp(full, "yes") == 0 ? 12 : 0;
-    return PLAT_AskYesNo("The Orvalith",
-                         "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC 360x240), No: GP2X F200 "
-                         "(LCD 320x240)")
-               ? 12
-               : 0;
+    const int yes = PLAT_AskYesNo("The Orvalith", "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC "
+                                                  "360x240), No: GP2X F200 (LCD 320x240)");
+    return yes < 0 ? -1 : yes ? 12 : 0; // -1: the question was closed unanswered
 }
 
 static SDL_Surface *MakeIcon()
@@ -102,38 +100,50 @@ void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length)
 
 // ---- Sound ---------------------------------------------------------------------------------
 
+// libasound reports every failure on standard error, eight lines for one
+// missing sound card, whether libmikmod's ALSA driver or SDL's opens it.
+// While the outputs are tried those reports are kept quiet; the outcome is
+// told in one line instead.
+typedef void (*AlsaErrorHandler)(const char *, int, const char *, int, const char *, ...);
+typedef int (*AlsaSetHandler)(AlsaErrorHandler);
+static void AlsaQuiet(const char *, int, const char *, int, const char *, ...) {}
+
+static void *s_pAlsaLib = 0;
+
+static AlsaSetHandler AlsaHandlerSetter(void)
+{
+    if (!s_pAlsaLib)
+        s_pAlsaLib = dlopen("libasound.so.2", RTLD_NOW);
+    return s_pAlsaLib ? (AlsaSetHandler)dlsym(s_pAlsaLib, "snd_lib_error_set_handler") : 0;
+}
+
+static void AlsaReports(bool on)
+{
+    AlsaSetHandler set = AlsaHandlerSetter();
+    if (set)
+        set(on ? 0 : AlsaQuiet);
+}
+
 // libmikmod's ALSA driver aborts the process (through libasound's assertion
 // on a null handle) when ALSA has no default output it can open, so ALSA is
 // only tried after the same device has been seen to open.
-typedef void (*AlsaErrorHandler)(const char *, int, const char *, int, const char *, ...);
-static void AlsaQuiet(const char *, int, const char *, int, const char *, ...) {}
-
 static int AlsaDefaultOpens(void)
 {
-    void *lib = dlopen("libasound.so.2", RTLD_NOW);
-    if (!lib)
+    AlsaHandlerSetter();
+    if (!s_pAlsaLib)
         return 0;
     typedef int (*OpenFn)(void **, const char *, int, int);
     typedef int (*CloseFn)(void *);
-    typedef int (*SetHandlerFn)(AlsaErrorHandler);
-    OpenFn open = (OpenFn)dlsym(lib, "snd_pcm_open");
-    CloseFn close = (CloseFn)dlsym(lib, "snd_pcm_close");
-    SetHandlerFn setHandler = (SetHandlerFn)dlsym(lib, "snd_lib_error_set_handler");
-    int ok = 0;
-    if (open && close) {
-        if (setHandler)
-            setHandler(AlsaQuiet);
-        void *pcm = 0;
-        const int playback = 0, nonBlocking = 1;
-        if (open(&pcm, "default", playback, nonBlocking) == 0 && pcm) {
-            close(pcm);
-            ok = 1;
-        }
-        if (setHandler)
-            setHandler(0);
-    }
-    dlclose(lib);
-    return ok;
+    OpenFn open = (OpenFn)dlsym(s_pAlsaLib, "snd_pcm_open");
+    CloseFn close = (CloseFn)dlsym(s_pAlsaLib, "snd_pcm_close");
+    if (!open || !close)
+        return 0;
+    void *pcm = 0;
+    const int playback = 0, nonBlocking = 1;
+    if (open(&pcm, "default", playback, nonBlocking) != 0 || !pcm)
+        return 0;
+    close(pcm);
+    return 1;
 }
 
 static int DriverNumber(MDRIVER *driver)
@@ -148,7 +158,7 @@ static int DriverNumber(MDRIVER *driver)
 }
 
 // Starts libmikmod on one driver; ALSA only when its device opens.
-static int InitOn(MDRIVER *driver, UWORD mode)
+static int InitOn(MDRIVER *driver, UWORD mode, int *libraryStarted)
 {
     const int n = DriverNumber(driver);
     if (!n) {
@@ -161,11 +171,13 @@ static int InitOn(MDRIVER *driver, UWORD mode)
     }
     md_mode = mode;
     md_device = (UWORD)n;
+    *libraryStarted = 1;
     return MikMod_Init("") ? 1 : 0;
 }
 
-int ZOL_Sys_StartSound(unsigned short mode)
+int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
 {
+    *libraryStarted = 0;
     MikMod_RegisterDriver(&drv_pulseaudio);
     MikMod_RegisterDriver(&drv_alsa);
     MikMod_RegisterDriver(&drv_sdl);
@@ -178,18 +190,45 @@ int ZOL_Sys_StartSound(unsigned short mode)
     // silent driver comes last, so that a machine without sound output still
     // shows the demo. (libmikmod's own detection would stop at the first
     // driver that says it is present, even when that one then fails to start.)
-    MDRIVER *const preference[] = {&drv_sdl, &drv_pulseaudio, &drv_alsa, &drv_nos};
+    static const struct {
+        MDRIVER *driver;
+        const char *name;
+    } outputs[] = {{&drv_sdl, "SDL"}, {&drv_pulseaudio, "PulseAudio"}, {&drv_alsa, "ALSA"}, {&drv_nos, 0}};
     const char *forced = getenv("ORVALITH_SOUND");
-    if (forced && *forced) {
-        for (MDRIVER *d : preference)
-            if (strcmp(forced, d->Alias) == 0)
-                return InitOn(d, mode);
+    if (forced && !*forced)
+        forced = 0;
+    bool known = !forced;
+    for (const auto &o : outputs)
+        known = known || strcmp(forced, o.driver->Alias) == 0;
+    if (!known) {
+        printf("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound.\n");
         MikMod_errno = MMERR_INVALID_DEVICE;
         return 1;
     }
-    for (MDRIVER *d : preference)
-        if (InitOn(d, mode) == 0)
-            return 0;
-    return 1;
+
+    AlsaReports(false);
+    int result = 1;
+    for (const auto &o : outputs) {
+        if (forced && strcmp(forced, o.driver->Alias) != 0)
+            continue;
+        result = InitOn(o.driver, mode, libraryStarted);
+        if (result == 0) {
+            if (o.name)
+                printf("Sound output: %s\n", o.name);
+            else if (forced)
+                printf("Sound output: none (ORVALITH_SOUND=nosound)\n");
+            else
+                printf("No sound output could start: the demo plays silently.\n");
+            break;
+        }
+    }
+    AlsaReports(true);
+    return result;
 }
 
+int ZOL_Sys_VideoStart(const char *path, int panel, unsigned expectedFrames)
+{
+    return ZOL_WinVideoStart(path, panel, expectedFrames);
+}
+int ZOL_Sys_VideoAddFrame(const short *pcm, unsigned sampleFrames) { return ZOL_WinVideoAddFrame(pcm, sampleFrames); }
+int ZOL_Sys_VideoFinish(int complete) { return ZOL_WinVideoFinish(complete); }

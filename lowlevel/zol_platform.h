@@ -14,11 +14,13 @@ typedef struct PlatEvent {
     int key; // SDL key symbol (SDLK_*)
 } PlatEvent;
 
-// Brings up video, audio and joystick; returns 0 on success.
+// Brings up video (SDL's dummy driver when no display can be reached), then
+// audio and joystick where they work. Returns 0 on success; otherwise it has
+// printed why no video could be had.
 int PLAT_Init(void);
 void PLAT_Quit(void);
 // Opens (or reopens) the window, 24 bits per pixel. Returns the window
-// surface, or 0 when no window can be had.
+// surface, or 0 (and says why) when no window can be had.
 SDL_Surface *PLAT_OpenWindow(int width, int height, int fullscreen);
 void PLAT_SetCaption(const char *caption);
 void PLAT_SetIcon(SDL_Surface *icon);
@@ -30,7 +32,8 @@ int PLAT_PollEvent(PlatEvent *event);
 void PLAT_GetMouse(int *x, int *y, int *leftHeld);
 unsigned PLAT_GetTicks(void);
 void PLAT_Delay(unsigned ms);
-// A modal Yes/No question; returns 1 for Yes.
+// A modal Yes/No question; returns 1 for Yes, 0 for No (also when nobody can
+// answer it), -1 when the question was closed or the program told to stop.
 int PLAT_AskYesNo(const char *title, const char *text);
 
 #endif

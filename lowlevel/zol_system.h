@@ -32,10 +32,18 @@ void ZOL_Sys_TitleShown(void);
 void ZOL_Sys_FrameDone(void (*feed)(void));
 // Registers the platform's sound outputs with libmikmod and starts the first
 // that works (ORVALITH_SOUND=alias insists on one) in the given mixing mode;
-// 0 on success, otherwise MikMod_errno tells why.
-int ZOL_Sys_StartSound(unsigned short mode);
+// 0 on success, otherwise MikMod_errno tells why. *libraryStarted tells
+// whether MikMod_Init ran (only then may libmikmod be shut down).
+int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted);
 // The program the second core runs, as ZOL_DualCoreStart takes it.
 void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length);
+// Recording the run as a video file (the desktop program only): starts the
+// encoder (panel: in panel modes the whole window with the handheld picture),
+// 1 with a message when it cannot; adds the frame just shown with its sound
+// (stereo, 16 bits, 44100 Hz); ends it, 0 when the file is complete.
+int ZOL_Sys_VideoStart(const char *path, int panel, unsigned expectedFrames);
+int ZOL_Sys_VideoAddFrame(const short *pcm, unsigned sampleFrames);
+int ZOL_Sys_VideoFinish(int complete);
 
 #ifdef __cplusplus
 }

@@ -99,13 +99,113 @@ int IncMikMod_ExtractMainMusic(void)
     return 0;
 }
 
+// True once MikMod_Init has been called: libmikmod may only be shut down then.
+static bool s_bLibraryStarted = false;
+
+// The recording output: libmikmod's software mixer, run only when the
+// recording asks for the sound of one more frame.
+static int RecorderInit(void) { return VC_Init(); }
+static int RecorderReset(void) { return 0; }
+static BOOL RecorderIsPresent(void) { return 1; }
+static void RecorderCommandLine(const CHAR *) {}
+static void RecorderUpdate(void) {}
+
+static MDRIVER s_RecordDriver = {0,
+                                 "Orvalith recorder",
+                                 "1.0",
+                                 0,
+                                 255,
+                                 "orvrecord",
+                                 0,
+                                 RecorderCommandLine,
+                                 RecorderIsPresent,
+                                 VC_SampleLoad,
+                                 VC_SampleUnload,
+                                 VC_SampleSpace,
+                                 VC_SampleLength,
+                                 RecorderInit,
+                                 VC_Exit,
+                                 RecorderReset,
+                                 VC_SetNumVoices,
+                                 VC_PlayStart,
+                                 VC_PlayStop,
+                                 RecorderUpdate,
+                                 0,
+                                 VC_VoiceSetVolume,
+                                 VC_VoiceGetVolume,
+                                 VC_VoiceSetFrequency,
+                                 VC_VoiceGetFrequency,
+                                 VC_VoiceSetPanning,
+                                 VC_VoiceGetPanning,
+                                 VC_VoicePlay,
+                                 VC_VoiceStop,
+                                 VC_VoiceStopped,
+                                 VC_VoiceGetPosition,
+                                 VC_VoiceRealVolume};
+
+static bool s_bRecording = false;
+
+void IncMikMod_SetRecording(int on) { s_bRecording = on != 0; }
+
+void IncMikMod_Mix(short *pcm, unsigned frames)
+{
+    const unsigned bytes = frames * 4;
+    unsigned done = 0;
+    if (Player_Active())
+        done = (unsigned)VC_WriteBytes((SBYTE *)pcm, bytes);
+    if (done < bytes)
+        memset((char *)pcm + done, 0, bytes - done);
+}
+
+void IncMikMod_Skip(unsigned ms)
+{
+    static short scratch[4096 * 2];
+    unsigned long long left = (unsigned long long)ms * (unsigned)md_mixfreq / 1000u;
+    if (!Player_Active())
+        return;
+    // The output's own mixing (SDL's audio thread) waits meanwhile.
+    MikMod_Lock();
+    while (left) {
+        const unsigned n = left < 4096 ? (unsigned)left : 4096u;
+        VC_WriteBytes((SBYTE *)scratch, n * 4);
+        left -= n;
+    }
+    MikMod_Unlock();
+}
+
 int IncMikMod_InitPlayer(void)
 {
     IncMikMod_PrepareMainMusicMREADER();
     md_mixfreq = 44100;
     MikMod_RegisterLoader(&load_it);
+    const UWORD mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
+    if (s_bRecording) {
+        // Recording mixes through libmikmod's software mixer only when a frame asks.
+        MikMod_RegisterDriver(&s_RecordDriver);
+        int n = 1;
+        while (MikMod_DriverByOrdinal(n) && MikMod_DriverByOrdinal(n) != &s_RecordDriver)
+            n++;
+        md_mode = mode;
+        md_device = (UWORD)n;
+        s_bLibraryStarted = true;
+        return MikMod_Init("") ? 1 : 0;
+    }
     // The platform registers its sound outputs and starts the first that works.
-    return ZOL_Sys_StartSound(DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC);
+    int started = 0;
+    const int result = ZOL_Sys_StartSound(mode, &started);
+    s_bLibraryStarted = started != 0;
+    return result;
+}
+
+void IncMikMod_Shutdown(MODULE *player)
+{
+    if (!s_bLibraryStarted)
+        return;
+    Player_Stop();
+    if (player)
+        Player_Free(player);
+    MikMod_Exit();
+    s_bLibraryStarted = false;
 }
 
 void TinyMenu_VolumeUpdate(void) { Player_SetVolume((SWORD)ZOL_TMV_Vol_GetVolume()); }

@@ -36,8 +36,21 @@ int IncMikMod_ExtractMainMusic(void);
 // silent drivers and its Impulse Tracker loader, sets the mixer up and starts
 // the first driver that works: SDL, PulseAudio, ALSA, then the silent one.
 // ORVALITH_SOUND=sdl|pulseaudio|alsa|nosound insists on one of them instead.
-// Returns 0 on success; on failure MikMod_errno tells why.
+// Says in one line which output plays (or that none could and the demo
+// plays silently). Returns 0 on success; on failure MikMod_errno tells why.
 int IncMikMod_InitPlayer(void);
+// Recording: IncMikMod_InitPlayer then starts libmikmod on an output that
+// mixes only through IncMikMod_Mix.
+void IncMikMod_SetRecording(int on);
+// Mixes the next `frames` stereo sample frames of 16 bits at the mixing
+// frequency into pcm; silence while no music plays.
+void IncMikMod_Mix(short *pcm, unsigned frames);
+// Moves the playing music on by ms milliseconds without playing them, for
+// runs that start after the music has begun.
+void IncMikMod_Skip(unsigned ms);
+// Stops and frees the player (when there is one) and shuts libmikmod down,
+// if IncMikMod_InitPlayer got as far as starting it.
+void IncMikMod_Shutdown(MODULE *player);
 
 #ifdef __cplusplus
 }

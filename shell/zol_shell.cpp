@@ -22,6 +22,7 @@
 #include "zol_lowLevelDbg.h"
 #include "zol_lowlevel.h"
 #include "zol_music.h"
+#include "zol_playback.h"
 #include "zol_system.h"
 #include "zol_tinymenu_vol.h"
 
@@ -64,14 +65,27 @@ int ZOL_DemoMain(int argc, char **argv)
             extract = true;
     }
 
+    ZOL_Playback play;
+    if (ZOL_ReadPlayback(&play) != 0)
+        return 1;
+    // A recording plays unseen on the fixed clock; its layout sets the mode.
+    if (play.video) {
+        setenv("ORVALITH_CLOCK", "fixed", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const char *tv = getenv("ORVALITH_MODE");
+        setenv("ORVALITH_MODE", play.videoPanel ? "0" : tv && strcmp(tv, "26") == 0 ? "26" : "12", 1);
+        IncMikMod_SetRecording(1);
+    }
+
     unsigned clock = (unsigned)ZOL_ParseConfig("config.txt");
     const int chosen = ZOL_Sys_AskMode();
     if (chosen < 0)
         return 1;
     const unsigned asked = (unsigned)chosen;
-    ZOL_Sys_Begin();
 
-    if (ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0) {
+    // Without a display or window the demo cannot run (the reason is printed).
+    if (ZOL_Sys_Begin() != 0 || ZOL_InitLowLevelAPI("The Orvalith by Zolvane + Kalmeth + Ostrel") != 0) {
         // Memory, display or settings could not be had; the reason is printed.
         ZOL_FreeLowLevelAPI(1);
         ZOL_Sys_End();
@@ -89,7 +103,12 @@ int ZOL_DemoMain(int argc, char **argv)
     ZOL_GetDisplayMode(&startMode, &startDepth);
     int fullScreen, pal;
     const unsigned mode = ZOL_Sys_PlayMode(asked, startMode, &fullScreen, &pal);
-    ZOL_SetDisplayMode(mode, 16);
+    if (ZOL_SetDisplayMode(mode, 16) != 0 ||
+        (play.video && ZOL_Sys_VideoStart(play.video, play.videoPanel, (play.endMs - play.startMs) * 60u / 1000u) != 0)) {
+        ZOL_FreeLowLevelAPI(1);
+        ZOL_Sys_End();
+        return 1;
+    }
     if (fullScreen)
         ZOL_SetTvInterlace(0);
     if (clock) {
@@ -121,7 +140,7 @@ int ZOL_DemoMain(int argc, char **argv)
         exit(IncMikMod_ExtractMainMusic());
 
     MODULE *player = 0;
-    bool normalExit = false;
+    bool normalExit = false, reachedEnd = false;
     if (IncMikMod_InitPlayer() != 0) {
         printf("Could not init sound: %s\n", MikMod_strerror(MikMod_errno));
     } else {
@@ -135,16 +154,31 @@ int ZOL_DemoMain(int argc, char **argv)
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
             e.Reset();
 
+        // One entry on its own plays in a window of its own length.
+        const ZOL_TimelineEntry *timeline = g_ZOL_TIMELINE;
+        int entries = ZOL_TIMELINE_ENTRIES;
+        ZOL_TimelineEntry single;
+        if (play.part >= 0) {
+            single = g_ZOL_TIMELINE[play.part];
+            single.start = play.startMs;
+            single.end = play.endMs;
+            timeline = &single;
+            entries = 1;
+        }
+
         bool &musicStarted = s_bMusicStarted;
         musicStarted = false;
         s_pPlayer = player;
         unsigned previous = 0;
         ZOL_TMV_Start_Absolute_Timer();
         for (;;) {
-            unsigned t = ZOL_TMV_Retrieve_Absolute_Timer();
+            unsigned t = play.startMs + ZOL_TMV_Retrieve_Absolute_Timer();
             if (!musicStarted && player && t > 2249) {
                 Player_Start(player);
                 Player_SetVolume((SWORD)ZOL_TMV_Vol_GetVolume());
+                // A run that starts late joins the music where the demo is.
+                if (play.startMs > 2250)
+                    IncMikMod_Skip(t - 2250);
                 musicStarted = true;
             }
             unsigned state;
@@ -153,20 +187,30 @@ int ZOL_DemoMain(int argc, char **argv)
                 break;
             ZOL_TMV_HandleVolAndTinyMenu(state, previous);
             if (ZOL_TMV_TinyMenu_GetState() == 0) {
-                for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
+                for (int i = 0; i < entries; i++) {
+                    const ZOL_TimelineEntry &e = timeline[i];
                     if (e.start <= t && t < e.end)
                         e.Paint(t - e.start, e.end - e.start, mode);
+                }
                 if (MusicRunning(musicStarted, player))
                     MikMod_Update();
             }
             ZOL_WaitVSync();
             ZOL_Sys_FrameDone(FeedMusic);
+            if (play.video && t < play.endMs) {
+                short pcm[735 * 2]; // the sound of one frame at 60 per second
+                IncMikMod_Mix(pcm, 735);
+                if (ZOL_Sys_VideoAddFrame(pcm, 735) != 0)
+                    break;
+            }
             previous = state;
-            if (t >= ZOL_DEMO_END_MS || ZOL_TMV_TinyMenu_GetState() == 2)
+            reachedEnd = t >= play.endMs;
+            if (reachedEnd || ZOL_TMV_TinyMenu_GetState() == 2)
                 break;
         }
         normalExit = true;
     }
+    const int recorded = play.video ? ZOL_Sys_VideoFinish(reachedEnd) : 0;
 
     if (normalExit) {
         ZOL_SetYUVVideoPlane(1, 0, 0, 0, 319, 240, 240, 320, 0, 0, 0, 0, 0, 0);
@@ -186,16 +230,13 @@ int ZOL_DemoMain(int argc, char **argv)
             ZOL_SetTvInterlace(1);
     }
     ZOL_DualCoreStop();
-    Player_Stop();
-    if (player)
-        Player_Free(player);
-    MikMod_Exit();
+    IncMikMod_Shutdown(player);
     if (clock)
         ZOL_SetCPUClock(startClock);
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
     ZOL_SetDisplayMode(startMode, startDepth);
     // A frame capture that was asked for and failed makes the run a failure.
-    const int status = ZOL_FreeLowLevelAPI(1) == 0 ? 0 : 1;
+    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 ? 0 : 1;
     ZOL_Sys_End();
     return status;
 }

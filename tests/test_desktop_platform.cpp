@@ -98,8 +98,7 @@ TEST_F(Desktop, ScrollLockReleaseSwitchesToKeyboardEvents)
 
     SwitchInputMode();
     EXPECT_EQ(Press(SDLK_KP8), 0u) << "keypad keys no longer drive the mask";
-    // The press was consumed by the drain above; send another one for the HID reader.
-    Headless_PushKey(SDLK_KP8, 1);
+    // The press waits for the HID reader.
     EXPECT_EQ(ZOL_GetHIDEvent(0, &type, &code, &value), 10);
     EXPECT_EQ(type, 1);
     EXPECT_EQ(code, 72);
@@ -114,6 +113,72 @@ TEST_F(Desktop, ScrollLockReleaseSwitchesToKeyboardEvents)
 
     SwitchInputMode();
     EXPECT_EQ(Press(SDLK_KP8), 0x1u) << "second release switches back";
+}
+
+// One input read per frame, as the frame loop does: whatever is pending
+// counts in that frame, and a press and its release never cancel out.
+TEST_F(Desktop, EveryPendingEventCountsInTheFrameItArrives)
+{
+    enum { Motion = -1, Quit = -2 };
+    struct Ev {
+        int key; // SDL key, or Motion / Quit
+        int down; // for Motion: how many events
+    };
+    const struct {
+        const char *name;
+        std::vector<Ev> events; // queued before the first frame
+        std::vector<unsigned> masks;
+    } cases[] = {
+        {"Escape behind a mouse flood", {{Motion, 1000}, {SDLK_ESCAPE, 1}}, {0x80000}},
+        {"tap within one frame", {{SDLK_ESCAPE, 1}, {SDLK_ESCAPE, 0}}, {0x80000, 0}},
+        {"two taps", {{SDLK_KP8, 1}, {SDLK_KP8, 0}, {SDLK_KP8, 1}, {SDLK_KP8, 0}}, {0x1, 0, 0x1, 0}},
+        {"chord", {{SDLK_KP8, 1}, {Motion, 1}, {SDLK_KP2, 1}, {SDLK_KP8, 0}}, {0x11, 0x10}},
+        {"quit behind a held-back release", {{SDLK_HOME, 1}, {SDLK_HOME, 0}, {Quit, 0}}, {0x1000, 0x80000}},
+        {"window closed in keyboard mode", {{SDLK_SCROLLOCK, 1}, {SDLK_SCROLLOCK, 0}, {SDLK_KP8, 1}, {Quit, 0}},
+         {0x80000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZOL_FreeLowLevelAPI(1);
+        ASSERT_EQ(StartHeadlessAPI(), 0);
+        for (const Ev &e : c.events) {
+            if (e.key == Motion)
+                for (int i = 0; i < e.down; i++)
+                    Headless_PushOther();
+            else if (e.key == Quit)
+                Headless_PushQuit();
+            else
+                Headless_PushKey(e.key, e.down);
+        }
+        for (size_t frame = 0; frame < c.masks.size(); frame++) {
+            unsigned mask = ~0u;
+            ZOL_GetGP2XInputState(&mask);
+            EXPECT_EQ(mask, c.masks[frame]) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(Desktop, KeyboardModeKeepsEveryKeyOfAFrameInOrder)
+{
+    SwitchInputMode();
+    Headless_PushKey(SDLK_a, 1);
+    Headless_PushOther();
+    Headless_PushKey(SDLK_a, 0);
+    Headless_PushKey(SDLK_b, 1);
+    unsigned mask;
+    ZOL_GetGP2XInputState(&mask); // the frame loop's read keeps them for the parts
+    const unsigned short codes[] = {30, 30, 48};
+    const int values[] = {1, 0, 1};
+    for (int i = 0; i < 3; i++) {
+        unsigned short type = 0, code = 0;
+        int value = -1;
+        ASSERT_EQ(ZOL_GetHIDEvent(0, &type, &code, &value), 10) << i;
+        EXPECT_EQ(code, codes[i]) << i;
+        EXPECT_EQ(value, values[i]) << i;
+    }
+    unsigned short type, code;
+    int value;
+    EXPECT_EQ(ZOL_GetHIDEvent(0, &type, &code, &value), 8);
 }
 
 TEST_F(Desktop, KeyboardModeCodesFollowTheLinuxKeyCodes)

@@ -247,7 +247,8 @@ TEST_F(Files, MemoryThatCannotBeHadEndsTheProgramCleanly)
         EXPECT_TRUE(status == 0 || status == 1 || status == 127) << status << " " << out;
         if (status == 1) {
             EXPECT_TRUE(out.find("Could not allocate the video memory (8388608 bytes).\n") != std::string::npos ||
-                        out.find("Could not allocate the coprocessor memory (5242880 bytes).\n") != std::string::npos)
+                        out.find("Could not allocate the coprocessor memory (5242880 bytes).\n") != std::string::npos ||
+                        out.find("Could not open a 660x380 window: ") != std::string::npos)
                 << out;
             reported = true;
         }

@@ -650,15 +650,17 @@ TEST(OverlayInProgram, VolumeBoxAndMenuAppearOverTheDemo)
     fs::remove_all(dir);
     fs::create_directories(dir);
     Headless_Reset();
-    // Each loop iteration takes one event; an unmapped key release is a quiet frame.
+    // Each loop iteration reads the events up to the next frame end.
     int frame = 1;
     auto until = [&](int target) {
         for (; frame < target; frame++)
-            Headless_PushKey(SDLK_F1, 0);
+            Headless_PushFrameEnd();
     };
     auto press = [&](int key) {
         Headless_PushKey(key, 1);
+        Headless_PushFrameEnd();
         Headless_PushKey(key, 0);
+        Headless_PushFrameEnd();
         frame += 2;
     };
     until(150);

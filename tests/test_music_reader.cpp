@@ -259,9 +259,10 @@ TEST(MusicPlayer, MenuPausesTheMusicAndSetsItsVolume)
 
 // ---- The program ----------------------------------------------------------------------------------
 
-RunResult RunIn(const fs::path &dir, const std::string &env, const std::string &args)
+RunResult RunIn(const fs::path &dir, const std::string &env, const std::string &args,
+                const std::string &errFile = "/dev/null")
 {
-    return RunProgramIn(dir, "ORVALITH_CLOCK=fixed ORVALITH_MODE=0 " + env, args);
+    return RunProgramIn(dir, "ORVALITH_CLOCK=fixed ORVALITH_MODE=0 " + env, args, errFile);
 }
 
 class MusicProgram : public ::testing::Test {
@@ -299,18 +300,41 @@ TEST_F(MusicProgram, ExtractionWhereNoFileCanBeWrittenFails)
     EXPECT_EQ(r.out.find("Music saved"), std::string::npos);
 }
 
+// An output that cannot start, or a name that is none, ends the program
+// after the title card with the library's reason, quietly and with status 0.
 TEST_F(MusicProgram, SoundThatCannotStartEndsTheProgramBeforeTheDemo)
 {
-    RunResult r = RunIn(dir,
-                        "ORVALITH_SOUND=pulseaudio PULSE_SERVER=unix:/nonexistent/pulse ORVALITH_CAPTURE='" +
-                            (dir / "f").string() + "'",
-                        "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Could not init sound: Sound device not detected\n"), std::string::npos) << r.out;
-    size_t files = 0;
-    for (auto &e : fs::directory_iterator(dir))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 1u) << "only the title card was shown";
+    const std::string noAlsa = "ALSA_CONFIG_PATH='" + (dir / "empty.conf").string() + "' ";
+    const struct {
+        const char *name;
+        std::string env;
+        const char *reason;
+        bool unknown;
+    } cases[] = {
+        {"no PulseAudio server", "ORVALITH_SOUND=pulseaudio PULSE_SERVER=unix:/nonexistent/pulse", "Sound device not detected",
+         false},
+        {"ALSA without a device", noAlsa + "ORVALITH_SOUND=alsa", "Could not open sound device", false},
+        {"SDL over ALSA without a device", noAlsa + "ORVALITH_SOUND=sdl SDL_AUDIODRIVER=alsa", "Could not open sound device",
+         false},
+        {"misspelt output", "ORVALITH_SOUND=pulse", "", true},
+        {"upper case", "ORVALITH_SOUND=NOSOUND", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "empty.conf").close();
+        const fs::path err = dir / "stderr.txt";
+        RunResult r = RunIn(dir, c.env + " ORVALITH_CAPTURE='" + (dir / "f").string() + "'", "", err.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("Could not init sound: " + std::string(c.reason)), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound.\n") != std::string::npos,
+                  c.unknown)
+            << r.out;
+        EXPECT_EQ(fs::file_size(err), 0u) << "nothing on standard error";
+        EXPECT_TRUE(fs::exists(dir / "f_000000.bmp"));
+        EXPECT_FALSE(fs::exists(dir / "f_000001.bmp")) << "only the title card was shown";
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform_headless.h"
 #include "test_support.h"
@@ -89,21 +90,43 @@ TEST_F(CaptureDir, FixedClockRunPlaysTheWholeTimelineAndEndsByItself)
     EXPECT_TRUE(fs::exists(dir / "f_000030.bmp"));
 }
 
-TEST_F(CaptureDir, EscapeEndsTheLoopBeforeTheFirstPaint)
+// Escape in button mode, and closing the window in either input mode, end
+// the loop before the next paint.
+TEST_F(CaptureDir, ExitRequestEndsTheLoopBeforeTheFirstPaint)
 {
-    Headless_Reset();
-    Headless_PushKey(SDLK_ESCAPE, 1);
+    const struct {
+        const char *name;
+        std::vector<int> keys; // pressed and released in order
+        bool close;
+    } cases[] = {
+        {"Escape", {SDLK_ESCAPE}, false},
+        {"window closed", {}, true},
+        {"window closed in keyboard mode", {SDLK_SCROLLOCK, SDLK_ESCAPE}, true},
+    };
     setenv("ORVALITH_CLOCK", "fixed", 1);
     setenv("ORVALITH_MODE", "0", 1);
-    std::string prefix = (dir / "f").string();
-    setenv("ORVALITH_CAPTURE", prefix.c_str(), 1);
-    char name[] = "TheOrvalith.exe";
-    char *argv[] = {name, nullptr};
-    EXPECT_EQ(ZOL_DemoMain(1, argv), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Headless_Reset();
+        for (int key : c.keys) {
+            Headless_PushKey(key, 1);
+            if (key == SDLK_SCROLLOCK)
+                Headless_PushKey(key, 0);
+        }
+        if (c.close)
+            Headless_PushQuit();
+        std::string prefix = (dir / "f").string();
+        setenv("ORVALITH_CAPTURE", prefix.c_str(), 1);
+        char name[] = "TheOrvalith.exe";
+        char *argv[] = {name, nullptr};
+        EXPECT_EQ(ZOL_DemoMain(1, argv), 0);
+        EXPECT_EQ(CountFiles(dir), 1u) << "only the title card was presented";
+    }
     unsetenv("ORVALITH_CAPTURE");
     unsetenv("ORVALITH_CLOCK");
     unsetenv("ORVALITH_MODE");
-    EXPECT_EQ(CountFiles(dir), 1u) << "only the title card was presented";
 }
 
 } // namespace

@@ -50,11 +50,13 @@ struct RunResult {
 };
 
 // Runs the real program in `dir` on SDL's dummy drivers, with extra
-// environment assignments and arguments (both already shell-quoted).
-inline RunResult RunProgramIn(const std::filesystem::path &dir, const std::string &env, const std::string &args)
+// environment assignments and arguments (both already shell-quoted); its
+// standard error goes to `errFile`.
+inline RunResult RunProgramIn(const std::filesystem::path &dir, const std::string &env, const std::string &args,
+                              const std::string &errFile = "/dev/null")
 {
     std::string cmd = "cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" ORV_EXE_PATH
-                      "' " + args + " 2>/dev/null";
+                      "' " + args + " 2>'" + errFile + "'";
     RunResult r{-1, {}};
     FILE *p = popen(cmd.c_str(), "r");
     if (!p)

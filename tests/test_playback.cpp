@@ -1,0 +1,210 @@
+// Playing one part, starting late, and recording a stretch as a video file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Playback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("orv_playback_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    RunResult Run(const std::string &env)
+    {
+        return RunProgramIn(dir, "ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_SOUND=nosound " + env, "");
+    }
+    size_t Files(const std::string &ext)
+    {
+        size_t n = 0;
+        for (auto &e : fs::directory_iterator(dir))
+            n += e.path().extension() == ext;
+        return n;
+    }
+    fs::path dir;
+};
+
+// Loop frames of a run of `ms` on the fixed clock: every frame whose demo
+// time lies inside, and the one that ends the run.
+constexpr unsigned RunFrames(unsigned ms) { return ms * 60 / 1000 + 1; }
+
+TEST_F(Playback, BadSettingsAreRefusedBeforeAnythingRuns)
+{
+    const struct {
+        const char *env;
+        const char *says;
+    } cases[] = {
+        {"ORVALITH_PART=Voxels", "ORVALITH_PART must be one of SplashZol, Particles, LinePhysic, TestPart, Logo, "
+                                 "LightShadow, 3DPart, IIBlobs, Voxel, Fract, Twister.\n"},
+        {"ORVALITH_PART=Logo ORVALITH_PART_MS=0", "ORVALITH_PART_MS must be a number of milliseconds from 1 to 3600000.\n"},
+        {"ORVALITH_PART=Logo ORVALITH_PART_MS=-5", "ORVALITH_PART_MS must be"},
+        {"ORVALITH_PART_MS=500", "ORVALITH_PART_MS only goes with ORVALITH_PART.\n"},
+        {"ORVALITH_START=305000", "ORVALITH_START must be a demo time in milliseconds from 0 to 304999.\n"},
+        {"ORVALITH_START=1e3", "ORVALITH_START must be"},
+        {"ORVALITH_START=99999999999999999999", "ORVALITH_START must be"},
+        {"ORVALITH_START=5000 ORVALITH_END=5000", "ORVALITH_END must be a demo time in milliseconds after"},
+        {"ORVALITH_PART=Logo ORVALITH_START=5000", "ORVALITH_PART plays one part on its own"},
+        {"ORVALITH_VIDEO=v.mp4 ORVALITH_VIDEO_LAYOUT=wide", "ORVALITH_VIDEO_LAYOUT must be tv or panel.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.env);
+        RunResult r = Run(std::string(c.env) + " ORVALITH_CAPTURE=f");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(Files(".bmp"), 0u) << "nothing was shown";
+    }
+}
+
+// A dormant entry plays for the time asked, and a normal entry for its own
+// window by default; a late start plays only the rest of the timeline.
+TEST_F(Playback, OnePartOrALateStartPlaysOnlyThatStretch)
+{
+    const struct {
+        const char *env;
+        unsigned ms;
+    } cases[] = {
+        {"ORVALITH_PART=Particles ORVALITH_PART_MS=500", 500},
+        {"ORVALITH_PART=SplashZol ORVALITH_PART_MS=250", 250},
+        {"ORVALITH_PART=IIBlobs", 20000},
+        {"ORVALITH_START=304000", 1000},
+        {"ORVALITH_START=60000 ORVALITH_END=60300", 300},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.env);
+        for (auto &e : fs::directory_iterator(dir))
+            fs::remove(e.path());
+        RunResult r = Run(std::string(c.env) + " ORVALITH_CAPTURE=f");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(Files(".bmp"), 1 + RunFrames(c.ms)) << "the title card and the frames of the stretch";
+    }
+}
+
+// ---- Recording ------------------------------------------------------------------------------------
+
+std::string Probe(const fs::path &file, const std::string &what)
+{
+    std::string cmd = "ffprobe -v error " + what + " -of default=noprint_wrappers=1:nokey=1 '" + file.string() + "'";
+    std::string out;
+    if (FILE *p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// 24-bit pixels of a PPM or BMP as blue, green, red, rows top down.
+bool ReadPixels(const fs::path &file, int *w, int *h, std::vector<unsigned char> *px)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (d.size() > 54 && d[0] == 'B' && d[1] == 'M') {
+        *w = d[18] | d[19] << 8;
+        *h = d[22] | d[23] << 8;
+        if (d.size() < 54 + (size_t)*w * *h * 3)
+            return false;
+        px->resize((size_t)*w * *h * 3);
+        for (int y = 0; y < *h; y++)
+            std::copy_n(&d[54 + (size_t)(*h - 1 - y) * *w * 3], *w * 3, &(*px)[(size_t)y * *w * 3]);
+        return true;
+    }
+    int maxv = 0;
+    if (std::sscanf((const char *)d.data(), "P6 %d %d %d", w, h, &maxv) != 3 || maxv != 255)
+        return false;
+    const size_t n = (size_t)*w * *h * 3;
+    if (d.size() < n)
+        return false;
+    px->assign(d.end() - n, d.end());
+    for (size_t i = 0; i < n; i += 3)
+        std::swap((*px)[i], (*px)[i + 2]);
+    return true;
+}
+
+bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+
+// Two seconds of the intro, in the TV layout, captured at the same time as BMP files.
+TEST_F(Playback, RecordingAStretchGivesAVideoOfItsFramesAndSound)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    RunResult r = RunProgramIn(dir, "ORVALITH_VIDEO=demo.mp4 ORVALITH_START=30000 ORVALITH_END=32000 ORVALITH_CAPTURE=f", "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const fs::path video = dir / "demo.mp4";
+    ASSERT_TRUE(fs::exists(video));
+    EXPECT_EQ(Probe(video, "-select_streams v -show_entries stream=codec_name,width,height,r_frame_rate,nb_frames"),
+              "h264\n720\n480\n60/1\n120");
+    EXPECT_NEAR(std::stod(Probe(video, "-show_entries format=duration")), 2.0, 0.03);
+    EXPECT_EQ(Probe(video, "-select_streams a -show_entries stream=codec_name,sample_rate,channels"), "aac\n44100\n2");
+    EXPECT_NEAR(std::stod(Probe(video, "-select_streams a -show_entries stream=duration")), 2.0, 0.03);
+    for (auto &e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".part") << "temporary files are gone";
+
+    // Video frame 90 is loop frame 91 (the title card is not recorded).
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + video.string() +
+                           "' -vf 'select=eq(n\\,90)' -frames:v 1 -f image2 -c:v ppm '" + (dir / "d.ppm").string() + "'")
+                              .c_str()),
+              0);
+    int w1, h1, w2, h2;
+    std::vector<unsigned char> decoded, captured, previous;
+    ASSERT_TRUE(ReadPixels(dir / "d.ppm", &w1, &h1, &decoded));
+    ASSERT_TRUE(ReadPixels(dir / "f_000091.bmp", &w2, &h2, &captured));
+    ASSERT_TRUE(ReadPixels(dir / "f_000031.bmp", &w2, &h2, &previous));
+    ASSERT_EQ(w1, w2);
+    ASSERT_EQ(h1, h2);
+    auto meanError = [&](const std::vector<unsigned char> &a) {
+        double sum = 0;
+        for (size_t i = 0; i < a.size(); i++)
+            sum += std::abs((int)a[i] - (int)decoded[i]);
+        return sum / a.size();
+    };
+    // The intro's scan lines cost 4:2:0 colour some precision; a second
+    // earlier the picture differs far more.
+    EXPECT_LT(meanError(captured), 12.0) << "the same moment, up to the encoder's loss";
+    EXPECT_GT(meanError(previous), 2 * meanError(captured)) << "closer to its own moment than to one a second before";
+}
+
+// An encoder that cannot start, or fails, leaves nothing behind and fails the run.
+TEST_F(Playback, FailingEncoderLeavesNoFile)
+{
+    std::ofstream(dir / "broken-ffmpeg") << "#!/bin/sh\ncat >/dev/null\nexit 3\n";
+    fs::permissions(dir / "broken-ffmpeg", fs::perms::owner_all);
+    const struct {
+        std::string encoder;
+        const char *says;
+    } cases[] = {
+        {(dir / "no-such-encoder").string(), "Could not start the video encoder"},
+        {(dir / "broken-ffmpeg").string(), "failed (status 3): no video written."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoder);
+        RunResult r = RunProgramIn(dir, "ORVALITH_VIDEO=demo.mp4 ORVALITH_START=30000 ORVALITH_END=30100 ORVALITH_FFMPEG='" +
+                                            c.encoder + "'",
+                                   "");
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        for (auto &e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().rfind("demo.mp4", 0), std::string::npos) << e.path();
+    }
+}
+
+} // namespace
