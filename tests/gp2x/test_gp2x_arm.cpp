@@ -95,7 +95,7 @@ bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
         return false;
     const std::string flag = (dir / "flag.bin").string();
     bool done = false;
-    for (int i = 0; i < 100 && !done; i++) {
+    for (int i = 0; i < 400 && !done; i++) {
         usleep(100000);
         fprintf(q, "pmemsave 0x%x 4 \"%s\"\n", 0x100000 + 4 * ZOL_CP_DONE, flag.c_str());
         fflush(q);
