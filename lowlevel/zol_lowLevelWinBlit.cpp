@@ -206,21 +206,35 @@ void MonoBlit(unsigned char *mem, long long dst, long long dstPitch, int width, 
         }
         first = std::max(first, sf);
         last = std::min(last, sl);
-        for (long long i = first; i < last; i++) {
-            const long long doff = drow + i * b, bit = bit0 + i;
+        if (first >= last)
+            continue;
+        // The source bit walks forward one at a time: byte and bit (8-bit
+        // pixels) or 16-bit word and bit (16-bit pixels), no division per pixel.
+        long long at = sizeof(T) == 1 ? src * 8 + bit0 + first : FloorDiv(bit0 + first, 16);
+        int shift = sizeof(T) == 1 ? (int)(at & 7) : (int)(bit0 + first - 16 * at);
+        if (sizeof(T) == 1)
+            at >>= 3;
+        unsigned char *d = mem + (drow + first * b);
+        for (long long i = first; i < last; i++, d += b) {
             unsigned set;
             if (sizeof(T) == 1) {
-                long long abs = src * 8 + bit;
-                set = (mem[abs >> 3] >> (7 - (abs & 7))) & 1;
+                set = (mem[at] >> (7 - shift)) & 1;
+                if (++shift == 8) {
+                    shift = 0;
+                    at++;
+                }
             } else {
-                long long soff = src + FloorDiv(bit, 16) * 2;
-                unsigned word = mem[soff] | (unsigned)mem[soff + 1] << 8;
-                set = (word >> (bit & 15)) & 1;
+                const long long soff = src + at * 2;
+                set = ((mem[soff] | (unsigned)mem[soff + 1] << 8) >> shift) & 1;
+                if (++shift == 16) {
+                    shift = 0;
+                    at++;
+                }
             }
             unsigned c = (set ? c1 : c0) & (sizeof(T) == 1 ? 0xFFu : 0xFFFFu);
             if (transparent && c == key)
                 continue;
-            Store<T>(mem + doff, (T)f(c, Load<T>(mem + doff)));
+            Store<T>(d, (T)f(c, Load<T>(d)));
         }
     }
 }

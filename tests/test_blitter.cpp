@@ -338,6 +338,14 @@ TEST_F(Blitter, HugeBlitsOutsideVideoMemoryReturnAtOnce)
     EXPECT_EQ(mem[0x17], 0xFF);
     EXPECT_EQ(mem[0x18], 0x00);
     EXPECT_EQ(mem[0x400010], 0xFF);
+    // Found by fuzzing (slow inputs): one-bit sources expanded over four
+    // million pixels inside memory, 8- and 16-bit, cost what a copy of them does.
+    t0 = std::chrono::steady_clock::now();
+    ZOL_HwBitBlt(3801616, -1105, 64995, 63, 2301, 502, 0x202, 0, 0, 0);
+    ZOL_HwBitBlt(0, -81, 65529, 63, 71, 1008, 0x2326, 0, 0, 0);
+    ZOL_HwBitBlt(756, 1129, 32767, 127, 4095, 34, 0x1202, 0, 0, 0);
+    secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(secs, 2.0);
     // Found by fuzzing: a quarter turn whose source column starts (at the
     // bottom row) far before video memory and climbs back into it; only the
     // last pixel of the row lies inside.

@@ -1,6 +1,8 @@
 // Desktop backend: keys, window zones, pacing, capture files and the clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -345,7 +347,7 @@ static unsigned U32(const std::vector<unsigned char> &b, size_t at)
 
 TEST_F(Desktop, CaptureWritesNumberedBottomUpBMPFiles)
 {
-    fs::path dir = fs::temp_directory_path() / "orv_capture_test";
+    fs::path dir = fs::temp_directory_path() / ("orv_capture_test_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string prefix = (dir / "shot").string();
@@ -397,7 +399,7 @@ TEST_F(Desktop, CaptureIntoAnUnwritableFolderLosesOnlyThatFrame)
     std::string prefix = "/nonexistent-folder/for/sure/shot";
     ZOL_SaveOnDisk(1, prefix.c_str());
     EXPECT_EQ(ZOL_LowLevelAPI_SaveBMP(prefix.c_str()), 0);
-    fs::path dir = fs::temp_directory_path() / "orv_capture_test2";
+    fs::path dir = fs::temp_directory_path() / ("orv_capture_test2_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string good = (dir / "x").string();

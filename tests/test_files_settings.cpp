@@ -63,7 +63,8 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path() /
-              ("orv_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("orv_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -2,6 +2,8 @@
 // disk and the menu's volume and pause hooks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "test_support.h"
 
 #include <sys/wait.h>
@@ -267,7 +269,8 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path() /
-              ("orv_music_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("orv_music_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

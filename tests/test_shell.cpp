@@ -1,6 +1,8 @@
 // The shell: command line, the timeline table, and whole runs of the program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <array>
@@ -64,7 +66,8 @@ class CaptureDir : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("orv_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = fs::temp_directory_path() / ("orv_shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                                                std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int dp = Pitch(in), sp = Pitch(in);
         unsigned w = in.ConsumeIntegral<uint16_t>(), h = in.ConsumeIntegral<uint16_t>();
         // Rows that lie in video memory are all drawn: keep the pixel count
-        // of one call to a few million so each input stays quick.
-        while ((unsigned long long)w * h > (1u << 22))
+        // of one call to a million so each input stays quick under the sanitizers.
+        while ((unsigned long long)w * h > (1u << 20))
             h /= 2;
         if (rotate) {
             ZOL_HwBitBltRotate(dst, dp, (unsigned short)w, (unsigned short)h, src, sp,
