@@ -55,6 +55,29 @@ BENCHMARK(BM_SplashLogo)->Unit(benchmark::kMicrosecond);
 // Scene 1 once every particle is visible.
 BENCHMARK_TEMPLATE(PartFrame, ZOL_DP_Particles_Paint, ZOL_DP_Particles_Reset)
     ->Name("BM_Particles")->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The particles frame with its composition in PAL (26) and on the panel (0),
+// its 8-bit OSD area decoded pixel by pixel (0) or row by row (1).
+void BM_ParticlesOSDRows(benchmark::State &state)
+{
+    const unsigned mode = (unsigned)state.range(0);
+    Headless_Reset();
+    ZOL_InitLowLevelAPI("bench");
+    ZOL_SetDisplayMode(mode, 16);
+    ZOL_PreCalc_SinCos(0, 0);
+    ZOL_DP_Particles_Reset();
+    const int was = ZOL_WinOSDRowDecoding((int)state.range(1));
+    unsigned t = 5000;
+    for (auto _ : state) {
+        ZOL_DP_Particles_Paint(t, 0, mode);
+        ZOL_LowLevelAPI_SoftRender_Compose();
+        t += 16;
+    }
+    ZOL_WinOSDRowDecoding(was);
+    ZOL_FreeLowLevelAPI(0);
+}
+BENCHMARK(BM_ParticlesOSDRows)->ArgsProduct({{26, 0}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_TEMPLATE(PartFrame, ZOL_DP_LinePhysic_Paint, ZOL_DP_LinePhysic_Reset)
     ->Name("BM_LinePhysic")->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(PartFrame, ZOL_DP_TestPart_Paint, ZOL_DP_TestPart_Reset)

@@ -142,6 +142,10 @@ inline bool ZOL_WinIsPanel() { return g_ulDISPLAY_MODE <= 4; }
 // 1 SSSE3, 2 AVX2), never above what the processor has; a negative level only
 // asks. Returns the level in use.
 extern "C" int ZOL_WinComposeSimdLevel(int level);
+// Switches the whole-row decoding of uncoded OSD areas on (1) or off (0, every
+// pixel through the general decoder); a negative value only asks. Returns the
+// setting in use. The output is the same either way.
+extern "C" int ZOL_WinOSDRowDecoding(int on);
 // True when the fixed virtual clock drives time (ORVALITH_CLOCK=fixed).
 bool ZOL_WinFixedClock();
 #endif

@@ -89,7 +89,49 @@ inline void LayerPixel(unsigned char *o, unsigned char *flag, unsigned y, unsign
     o[2] = (unsigned char)((o[2] * na + v * a) / 15);
 }
 
+// Uncoded rows whose bytes all lie inside video memory are decoded whole by
+// DecodeUncodedRow; the general per-pixel decoder remains for coded areas and
+// for rows that run off the end of video memory.
+bool s_osdRowDecoding = true;
+
+struct OSDAreaColours {
+    bool skipTransparent;
+    unsigned transparentIndex;
+    bool useHeaderAlpha;
+    unsigned headerAlpha;
+};
+
+// One uncoded row of `count` pixels of `Bits` bits from bit `bitPos` of `src`,
+// for columns xStart .. xStart + count - 1; only columns below drawEnd are
+// drawn, the rest are read past. The caller has checked the bytes.
+template <int Bits>
+void DecodeUncodedRow(const unsigned char *src, long long bitPos, int xStart, long long count, int drawEnd,
+                      unsigned char *orow, unsigned char *frow, const OSDAreaColours &k)
+{
+    const unsigned mask = (1u << Bits) - 1;
+    long long end = xStart + count < drawEnd ? xStart + count : drawEnd;
+    for (int x = xStart; x < end; x++, bitPos += Bits) {
+        unsigned index;
+        if (Bits == 8)
+            index = src[bitPos >> 3];
+        else
+            index = (src[bitPos >> 3] >> (bitPos & 7)) & mask;
+        if (k.skipTransparent && index == k.transparentIndex)
+            continue;
+        const unsigned c = g_ulOSDPalette[index];
+        LayerPixel(orow + x * 3, frow + x, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF,
+                   k.useHeaderAlpha ? k.headerAlpha : c >> 28);
+    }
+}
+
 } // namespace
+
+int ZOL_WinOSDRowDecoding(int on)
+{
+    if (on >= 0)
+        s_osdRowDecoding = on != 0;
+    return s_osdRowDecoding ? 1 : 0;
+}
 
 // ---- OSD ----------------------------------------------------------------------------------------------
 
@@ -143,6 +185,34 @@ int ZOL_LowLevelAPI_SoftRender_OSD_Layer_Area(unsigned header, int oddField)
             break; // the rest of the area lies below the frame, or the work is used up
         unsigned char *orow = f.out + (size_t)row * f.w * 3;
         unsigned char *frow = g_ucByteWriteOnPlane + (size_t)row * f.w;
+        if (!coded && s_osdRowDecoding) {
+            // The whole row at once, with the same budget: each pixel costs a
+            // unit, and running out ends the area after the pixels paid for.
+            const long long n = xEnd >= xStart ? (long long)xEnd - xStart + 1 : 0;
+            const long long take = n <= s_osdLeft ? n : s_osdLeft;
+            const long long first = pos + (bitPos >> 3);
+            const long long bytes = ((bitPos & 7) + take * bits + 7) >> 3;
+            if (take == 0 || Inside(first, bytes)) {
+                const OSDAreaColours k = {skipTransparent, transparentIndex, useHeaderAlpha, headerAlpha};
+                const unsigned char *src = mem + first;
+                const long long b0 = bitPos & 7;
+                if (bits == 8)
+                    DecodeUncodedRow<8>(src, b0, xStart, take, f.w, orow, frow, k);
+                else if (bits == 4)
+                    DecodeUncodedRow<4>(src, b0, xStart, take, f.w, orow, frow, k);
+                else
+                    DecodeUncodedRow<2>(src, b0, xStart, take, f.w, orow, frow, k);
+                bitPos += take * bits;
+                s_osdLeft -= take;
+                if (take < n) {
+                    s_osdLeft = -1;
+                    ended = true;
+                }
+                continue;
+            }
+            // The row runs off the end of video memory: the general decoder
+            // draws what lies inside and ends the area there.
+        }
         for (int x = xStart; x <= xEnd; x++) {
             if (--s_osdLeft < 0) {
                 ended = true;

@@ -889,16 +889,27 @@ void ConvertRows(const Frame &f)
         bU[i] = 517 * (i - 128);
     }
     const unsigned short *uv = ChromaTable();
+    // Frames are mostly runs of one colour (the black of the clear, flat
+    // layers): a pixel equal to the one before reuses its conversion.
+    unsigned lastIn = ~0u;
+    unsigned char b = 0, g = 0, r = 0;
     for (int y = 0; y < f.h; y++) {
         if (s_cover.row[y])
             continue;
         unsigned char *o = f.out + (size_t)y * f.w * 3;
         for (int x = 0; x < f.w; x++, o += 3) {
-            unsigned c = uv[o[1] | o[2] << 8];
-            int yt = yTerm[o[0]], u2 = (int)(c & 0xFF), v2 = (int)(c >> 8);
-            o[0] = Channel(yt + bU[u2]);
-            o[1] = Channel(yt + gU[u2] + gV[v2]);
-            o[2] = Channel(yt + rV[v2]);
+            const unsigned in = o[0] | o[1] << 8 | (unsigned)o[2] << 16;
+            if (in != lastIn) {
+                unsigned c = uv[o[1] | o[2] << 8];
+                int yt = yTerm[o[0]], u2 = (int)(c & 0xFF), v2 = (int)(c >> 8);
+                b = Channel(yt + bU[u2]);
+                g = Channel(yt + gU[u2] + gV[v2]);
+                r = Channel(yt + rV[v2]);
+                lastIn = in;
+            }
+            o[0] = b;
+            o[1] = g;
+            o[2] = r;
         }
     }
 }

@@ -492,6 +492,92 @@ TEST_F(Layers, CorruptListsComposeInAboutAFrame)
     ZOL_SetOSDPlane(0, 0, 0);
 }
 
+// Uncoded rows are decoded whole; the general per-pixel decoder must give the
+// same frame and written flags for any area: every depth, columns and rows
+// past the frame, transparency with and without header alpha, blending over
+// written pixels, chains that use up the work budget mid-row, and rows that
+// run off the end of video memory.
+TEST_F(Layers, UncodedRowDecodingMatchesThePixelDecoder)
+{
+    std::mt19937 rng(77);
+    const unsigned end = ZOL_VIDEO_MEM_SIZE;
+    std::vector<unsigned char> below, flagsBelow, want, wantFlags;
+    int drew = 0;
+    for (int round = 0; round < 60; round++) {
+        SCOPED_TRACE(round);
+        Mode(round % 3 == 0 ? 0 : (round % 3 == 1 ? 12 : 26));
+        const size_t frameBytes = (size_t)w * h * 3;
+        for (unsigned k = 0; k < 256; k++)
+            g_ulOSDPalette[k] = rng();
+        // A window of random bytes holds the headers and pixel data; some
+        // rounds place the last area against the end of video memory.
+        const unsigned window = 0x200000 + (unsigned)(rng() % 0x100000) * 4;
+        for (unsigned i = window; i < window + 0x180000; i++)
+            mem[i] = (unsigned char)rng();
+        for (unsigned i = end - 0x2000; i < end; i++)
+            mem[i] = (unsigned char)rng();
+        const int areas = 1 + (int)(rng() % 4);
+        const bool huge = round % 5 == 4; // areas far larger than the budget
+        unsigned hdr = window;
+        const unsigned first = hdr;
+        for (int a = 0; a < areas; a++) {
+            const bool last = a == areas - 1;
+            const bool atEnd = last && round % 4 == 3;
+            const unsigned at = atEnd ? end - 12 - (unsigned)(rng() % 0x1000) * 4 : hdr;
+            const unsigned next = last ? 0xFFFFFFFFu : window + 0x40000u * (a + 1);
+            const unsigned short xs = (unsigned short)(rng() % (huge ? 8 : 760));
+            const unsigned short xe = (unsigned short)(huge ? 2047 : xs + rng() % 200 - 20);
+            const unsigned short ys = (unsigned short)(rng() % (huge ? 4 : 300));
+            const unsigned short ye = (unsigned short)(huge ? 2047 : ys + rng() % 40);
+            const unsigned short depth = (unsigned short)(2u << (rng() % 3));
+            ZOL_WriteOSDHeader(at, next, xs, ys, xe, ye, depth, 0, (int)(rng() & 1), (int)(rng() & 1),
+                               (unsigned short)(rng() % 16), (unsigned char)(rng() % (depth == 2 ? 4 : 16)));
+            if (!last)
+                hdr = next;
+            if (atEnd && a > 0) {
+                // Point the previous header at this one.
+                const unsigned prev = a == 1 ? first : window + 0x40000u * (unsigned)(a - 1);
+                mem[prev] = (unsigned char)at;
+                mem[prev + 1] = (unsigned char)(at >> 8);
+                mem[prev + 2] = (unsigned char)(at >> 16);
+                mem[prev + 3] = (unsigned char)(at >> 24);
+            }
+        }
+        const unsigned start = (areas == 1 && round % 4 == 3) ? 0 : first;
+        if (start == 0) // a single area against the end of video memory
+            ZOL_WriteOSDHeader(end - 12 - 0x400, 0xFFFFFFFFu, 0, 0, 719, 3, 8, 0, 0, 0, 0, 0);
+        ZOL_SetOSDPlane(1, start ? start : end - 12 - 0x400, start ? start : end - 12 - 0x400);
+
+        // Random content below, about half of it written.
+        unsigned char *o = (unsigned char *)g_Screen->pixels;
+        below.resize(frameBytes);
+        flagsBelow.resize((size_t)w * h);
+        for (auto &b : below)
+            b = (unsigned char)rng();
+        for (auto &b : flagsBelow)
+            b = (unsigned char)(rng() & 1);
+
+        for (int pass = 0; pass < 2; pass++) {
+            memcpy(o, below.data(), frameBytes);
+            memcpy(g_ucByteWriteOnPlane, flagsBelow.data(), flagsBelow.size());
+            ZOL_WinOSDRowDecoding(pass);
+            EXPECT_EQ(ZOL_WinOSDRowDecoding(-1), pass);
+            ZOL_LowLevelAPI_SoftRender_OSD_Layer();
+            if (pass == 0) {
+                want.assign(o, o + frameBytes);
+                wantFlags.assign(g_ucByteWriteOnPlane, g_ucByteWriteOnPlane + flagsBelow.size());
+                drew += want != below;
+            } else {
+                EXPECT_TRUE(memcmp(o, want.data(), frameBytes) == 0);
+                EXPECT_TRUE(memcmp(g_ucByteWriteOnPlane, wantFlags.data(), wantFlags.size()) == 0);
+            }
+        }
+    }
+    EXPECT_GT(drew, 45); // most rounds put pixels on the frame
+    ZOL_WinOSDRowDecoding(1);
+    ZOL_SetOSDPlane(0, 0, 0);
+}
+
 // ---- Arbitrary memory ------------------------------------------------------------------------------------
 
 TEST_F(Layers, DecodersFedRandomMemoryStayInBoundsAndEnd)
