@@ -197,6 +197,12 @@ int ZOL_InitLowLevelAPI(const char *caption)
 
     const char *clock = getenv("ORVALITH_CLOCK");
     s_bFixedClock = clock && strcmp(clock, "fixed") == 0;
+    // On the virtual clock the emulated second core answers at once, so that
+    // its commands end within the frame that sent them, as on the handheld.
+    if (s_bFixedClock)
+        ZOL_DualCoreSetPacing(0, 0);
+    else
+        ZOL_DualCoreSetPacing(2, 5);
     s_ulPresentedFrames = 0;
     s_nFrame = 0;
     s_ulLastFrame = 0;
@@ -326,6 +332,11 @@ int ZOL_GetFrameCount(unsigned *count)
 // Every second call waits so that a pair of frames takes at least 17 ms.
 int ZOL_WaitVSync(void)
 {
+    // On the virtual clock a frame lasts as long as its work: the second core
+    // finishes what it was given before the frame ends, so every run shows the
+    // same frames.
+    if (s_bFixedClock)
+        ZOL_WaitArm940T();
     unsigned now = Ticks();
     if (s_nFrame & 1) {
         unsigned elapsed = now - s_ulLastFrame;

@@ -2,8 +2,14 @@
 // schedule, shadow geometry, screen conversion and caption, and whole frames
 // through the coprocessor (run under ThreadSanitizer by make tsan).
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "dp_lightShadow.h"
 #include "test_support.h"
@@ -354,6 +360,62 @@ TEST_F(LightShadowCoprocessor, GlowFramesThenShadowFrames)
     // The surfaces are left clear for the next frame.
     const unsigned *s0 = (const unsigned *)(mem + ZOL_CP_SURFACE0), *s1 = (const unsigned *)(mem + ZOL_CP_SURFACE1);
     EXPECT_EQ(s0[90 * 256 + 128] | s1[90 * 256 + 128], 0u);
+}
+
+// On the virtual clock the glow frames do not depend on how fast the
+// coprocessor thread happens to run: two runs capture the same pictures, and
+// the glow is there from the first frames on.
+TEST(LightShadowFixedClock, GlowFramesAreTheSameInEveryRun)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orv_light_fixed_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<std::vector<char>> runs[2];
+    for (int run = 0; run < 2; run++) {
+        const std::string prefix = (dir / ("r" + std::to_string(run))).string();
+        RunResult r = RunProgramIn(dir,
+                                   "ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_PART=LightShadow ORVALITH_PART_MS=1000 "
+                                   "ORVALITH_CAPTURE_EVERY=20 ORVALITH_CAPTURE='" + prefix + "'",
+                                   "");
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (int n = 1; n <= 3; n++) {
+            char name[32];
+            snprintf(name, sizeof name, "_%06d.bmp", n);
+            std::ifstream f(prefix + name, std::ios::binary);
+            ASSERT_TRUE(f) << prefix + name;
+            runs[run].emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_NE(runs[0][0], runs[0][1]) << "the glow moves";
+    fs::remove_all(dir);
+}
+
+
+// The mechanism behind it: on the virtual clock the end of a frame waits
+// until the second core has carried out every command it was given.
+TEST(LightShadowFixedClock, FrameEndWaitsForTheSecondCore)
+{
+    Headless_Reset();
+    setenv("ORVALITH_CLOCK", "fixed", 1);
+    ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+    unsetenv("ORVALITH_CLOCK");
+    void *p = nullptr;
+    ASSERT_EQ(ZOL_GetDualCoreMemPtr(&p), 0);
+    unsigned *cp = (unsigned *)p;
+    cp[ZOL_CP_LIGHT_COUNT] = 0;
+    ASSERT_EQ(ZOL_DualCoreStart(nullptr, 0), 0);
+    for (int i = 0; i < 200; i++)
+        ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE);
+    ZOL_WaitVSync();
+    unsigned sent = 0, processed = 0;
+    ZOL_DualCoreGetSendCmdCount(&sent);
+    ZOL_DualCoreGetCmdProcessedCount(&processed);
+    EXPECT_EQ(sent, 200u);
+    EXPECT_EQ(processed, 200u);
+    ZOL_DualCoreStop();
+    ZOL_FreeLowLevelAPI(0);
 }
 
 } // namespace
