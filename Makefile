@@ -4,6 +4,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+ARM_BUILD  ?= build-arm
+# The ARM Linux cross compiler. Debian's (the current ARM EABI) by default;
+# for the handheld's original firmware (older ABI) pass a handheld
+# toolchain's prefix, e.g. make gpe ARM_PREFIX=arm-open2x-linux-
+ARM_PREFIX ?= arm-linux-gnueabi-
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_TIME  ?= 60
@@ -16,9 +21,17 @@ PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
 # libFuzzer comes with clang.
 FUZZ_PACKAGES = clang
 
+# For the handheld programs: the ARM Linux and bare-metal ARM compilers, qemu
+# to run ARM programs here, and libmikmod for ARM (Debian's armel package,
+# unpacked into $(ARM_SYSROOT); not installed).
+GPE_PACKAGES = gcc-arm-linux-gnueabi g++-arm-linux-gnueabi gcc-arm-none-eabi libnewlib-arm-none-eabi \
+               qemu-user qemu-system-arm
+ARM_SYSROOT = $(ARM_BUILD)/sysroot
+ARM_MIKMOD = $(ARM_SYSROOT)/usr/lib/arm-linux-gnueabi/libmikmod.a
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps install-packages build run test asan tsan fuzz bench timing clean
+.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test asan tsan fuzz bench timing clean
 
 all: build
 
@@ -37,16 +50,35 @@ install-packages:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
 	fi
 
+gpe-deps:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(GPE_PACKAGES)"
+	@if [ ! -f $(ARM_MIKMOD) ]; then \
+	  dpkg --print-foreign-architectures | grep -qx armel || \
+	    { $(SUDO) dpkg --add-architecture armel && $(SUDO) apt-get update -q; }; \
+	  mkdir -p $(ARM_SYSROOT)/debs && cd $(ARM_SYSROOT)/debs && rm -f libmikmod-dev_*.deb && \
+	  { apt-get download libmikmod-dev:armel || { $(SUDO) apt-get update -q && apt-get download libmikmod-dev:armel; }; } && \
+	  dpkg-deb -x libmikmod-dev_*_armel.deb ..; \
+	fi
+
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# build-arm/TheOrvalith.gpe (the handheld program, static, ARM Linux),
+# build-arm/TheOrvalith_sim.gpe (the same over the simulated controller) and
+# the second core's program they carry (build-arm/arm940/arm940.bin).
+# The asset generators run from the native build.
+gpe: build gpe-deps
+	cmake -S . -B $(ARM_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+	  -DORV_ARM_PREFIX=$(ARM_PREFIX) -DORV_ARM_SYSROOT=$(abspath $(ARM_SYSROOT)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
+	cmake --build $(ARM_BUILD) -j $(JOBS)
+
 run: build
 	cd $(BUILD) && ./TheOrvalith.exe
 
-test: build
+test: build gpe
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 asan: deps
@@ -84,4 +116,4 @@ timing: build
 	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD)

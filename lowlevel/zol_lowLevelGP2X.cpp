@@ -560,7 +560,7 @@ int ZOL_DualCoreGetSendCmdCount(unsigned *count)
 
 int ZOL_DualCoreGetCmdProcessedCount(unsigned *count)
 {
-    *count = QueueHeader()[HDR_PROCESSED];
+    *count = __atomic_load_n(&QueueHeader()[HDR_PROCESSED], __ATOMIC_ACQUIRE);
     return 0;
 }
 

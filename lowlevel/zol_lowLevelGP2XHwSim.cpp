@@ -160,12 +160,16 @@ void VerticalBlank()
     CompletePendingBlits();
     s.frames++;
     s.readsSinceFrame = 0;
-    GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
-    GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     // Frames count from 1, as the desktop's presented frames after its title
     // card (its file 0, which the handheld shows without a frame of its own):
-    // file n holds the same moment in both programs.
-    if (!s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0) {
+    // file n holds the same moment in both programs. While capturing, only
+    // the frames kept are drawn: nobody sees the others.
+    const bool keep = !s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0;
+    if (keep || s.capture.empty()) {
+        GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
+        GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
+    }
+    if (keep) {
         char name[300];
         snprintf(name, sizeof name, "%s_%.6u.bmp", s.capture.c_str(), s.frames / (unsigned)s.captureEvery);
         GP2XSim_WriteBMP(name, s.frame.data(), s.frameW, s.frameH);
@@ -316,8 +320,9 @@ void CoreLoop(Sim *s)
         // The second core runs the same dispatcher as the desktop's thread,
         // on its view of the coprocessor memory and of video memory.
         ZOL_Arm940T_Main(command, (unsigned *)(s->upper.data() + 0x100000), s->video.data());
+        // processed before count falls: a main core that saw the queue empty sees the final count.
+        __atomic_store_n(&h[5], h[5] + 1, __ATOMIC_RELAXED);
         __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
-        h[5] = h[5] + 1;
     }
 }
 

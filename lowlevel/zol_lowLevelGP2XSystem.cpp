@@ -2,6 +2,11 @@
 // mode comes from the output the firmware was in; the hardware shows each
 // frame by itself at the vertical blank; the second core runs the program
 // this build carries.
+#include <stdlib.h>
+#include <string.h>
+
+#include <mikmod.h>
+
 #include "zol_system.h"
 
 // The second core's program as bytes, where the build embeds one.
@@ -34,4 +39,32 @@ void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length)
     const bool have = &g_ulArm940ProgramLength != 0 && g_ucArm940Program != 0;
     *start = have ? g_ucArm940Program : 0;
     *length = have ? g_ulArm940ProgramLength : 0;
+}
+
+// Sound through the Open Sound System device, or silence where it cannot
+// open (ORVALITH_SOUND=oss or nosound insists on one).
+int ZOL_Sys_StartSound(unsigned short mode)
+{
+    MikMod_RegisterDriver(&drv_oss);
+    MikMod_RegisterDriver(&drv_nos);
+    MDRIVER *const preference[] = {&drv_oss, &drv_nos};
+    const char *forced = getenv("ORVALITH_SOUND");
+    for (MDRIVER *d : preference) {
+        if (forced && *forced && strcmp(forced, d->Alias) != 0)
+            continue;
+        int n = 1;
+        while (MikMod_DriverByOrdinal(n) && MikMod_DriverByOrdinal(n) != d)
+            n++;
+        if (!MikMod_DriverByOrdinal(n))
+            continue;
+        md_mode = mode;
+        md_device = (UWORD)n;
+        if (MikMod_Init("") == 0)
+            return 0;
+        if (forced && *forced)
+            return 1;
+    }
+    if (forced && *forced)
+        MikMod_errno = MMERR_INVALID_DEVICE;
+    return 1;
 }

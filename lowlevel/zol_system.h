@@ -30,6 +30,10 @@ void ZOL_Sys_ShowFrame(void);
 void ZOL_Sys_TitleShown(void);
 // After ZOL_WaitVSync in every frame; feed() feeds the music player.
 void ZOL_Sys_FrameDone(void (*feed)(void));
+// Registers the platform's sound outputs with libmikmod and starts the first
+// that works (ORVALITH_SOUND=alias insists on one) in the given mixing mode;
+// 0 on success, otherwise MikMod_errno tells why.
+int ZOL_Sys_StartSound(unsigned short mode);
 // The program the second core runs, as ZOL_DualCoreStart takes it.
 void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length);
 
