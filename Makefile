@@ -111,7 +111,7 @@ fuzz: fuzz-deps
 	  seen=""; [ -d $(CURDIR)/tests/fuzz/regressions/$$t ] && seen="$(CURDIR)/tests/fuzz/regressions/$$t"; \
 	  echo "== fuzz_$$t for $(FUZZ_TIME) s"; \
 	  ./fuzz_$$t $$dict -max_total_time=$(FUZZ_TIME) -timeout=10 -report_slow_units=2 -print_final_stats=1 \
-	    -artifact_prefix=artifacts/$$t- corpus/$$t $$seen || exit 1; \
+	    -artifact_prefix=$$PWD/artifacts/$$t- $$PWD/corpus/$$t $$seen || exit 1; \
 	done
 
 bench: build

@@ -19,11 +19,12 @@ BOOL MIKMOD_MEM_SEEK(MREADER *reader, long offset, int whence)
 {
     if (reader != &g_MainMusic)
         return 1;
-    long pos;
+    // 64-bit sums: a long is 32 bits on the handheld, where position + offset could overflow.
+    long long pos;
     switch (whence) {
     case SEEK_SET: pos = offset; break;
-    case SEEK_CUR: pos = g_nMainMusicPtr + offset; break;
-    case SEEK_END: pos = g_nMainMusicLength + offset; break;
+    case SEEK_CUR: pos = (long long)g_nMainMusicPtr + offset; break;
+    case SEEK_END: pos = (long long)g_nMainMusicLength + offset; break;
     default: return 1;
     }
     if (pos > g_nMainMusicLength)
