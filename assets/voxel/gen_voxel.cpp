@@ -306,7 +306,7 @@ std::string CreditText()
         add(g);
     add("");
     add("Thanks for watching!");
-    add("Zolvane, Kalmeth and Ostrel 2007");
+    add("Zolvane, Kalmeth, Ostrel 2007"); // 29 characters: the rest would be under the bar
     if (lines.size() != 67)
         Fail("the credits should have 67 lines, not " + std::to_string(lines.size()));
     std::string t;
