@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../intro/terminal_font.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string &msg)
@@ -63,24 +65,10 @@ struct Picture {
 // ---- Font ----------------------------------------------------------------------------------
 std::vector<std::vector<std::string>> ReadFont(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in)
-        Fail("cannot read " + path);
-    std::vector<std::vector<std::string>> glyphs;
-    std::string l;
-    while (std::getline(in, l)) {
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        if (l.empty() || l.rfind("# ", 0) == 0)
-            continue;
-        if (l[0] == '@') {
-            glyphs.emplace_back();
-            continue;
-        }
-        if (glyphs.empty() || l.size() != 8)
-            Fail("bad font line '" + l + "'");
-        glyphs.back().push_back(l);
-    }
+    TerminalFont glyphs;
+    std::string error;
+    if (!ReadTerminalFont(path, &glyphs, &error))
+        Fail(error);
     if (glyphs.size() < 96)
         Fail("the font needs the printable ASCII glyphs");
     for (const auto &g : glyphs)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../intro/terminal_font.h"
+
 namespace {
 
 const int N = 128;
@@ -201,24 +203,10 @@ const char SCROLL_CHARS[] = " !'(),-.:?0123456789abcdefghijklmnopqrstuvwxyz";
 // The intro font: 108 glyphs of 16 rows of 8 columns, '#' ink.
 std::vector<std::vector<std::string>> ReadIntroFont(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in)
-        Fail("cannot read " + path);
-    std::vector<std::vector<std::string>> glyphs;
-    std::string l;
-    while (std::getline(in, l)) {
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        if (l.empty() || l.rfind("# ", 0) == 0)
-            continue;
-        if (l[0] == '@') {
-            glyphs.emplace_back();
-            continue;
-        }
-        if (glyphs.empty() || l.size() != 8)
-            Fail("bad font row: " + l);
-        glyphs.back().push_back(l);
-    }
+    TerminalFont glyphs;
+    std::string error;
+    if (!ReadTerminalFont(path, &glyphs, &error))
+        Fail(error);
     if (glyphs.size() != 108)
         Fail("the intro font should have 108 glyphs");
     return glyphs;
