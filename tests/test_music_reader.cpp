@@ -22,6 +22,7 @@
 #include "zol_lowlevel.h"
 #include "zol_music.h"
 #include "zol_tinymenu_vol.h"
+#include "scoped_env.h"
 
 namespace fs = std::filesystem;
 
@@ -130,35 +131,6 @@ TEST_F(Reader, AnyOtherReaderIsAnEmptySource)
 
 // ---- Player set-up ----------------------------------------------------------------------------
 
-// Sets environment variables for one test and puts the old values back.
-class Env {
-public:
-    void Set(const char *name, const char *value)
-    {
-        const char *old = getenv(name);
-        saved.push_back({name, old ? old : "", old != nullptr});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Env()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name, value;
-        bool had;
-    };
-    std::vector<Saved> saved;
-};
 
 TEST(MusicPlayer, BuiltInModuleLoadsThroughTheReader)
 {
@@ -168,7 +140,7 @@ TEST(MusicPlayer, BuiltInModuleLoadsThroughTheReader)
     ASSERT_GT(g_nMainMusicLength, 4);
     EXPECT_EQ(std::memcmp(g_pMainMusic, "IMPM", 4), 0);
 
-    Env env;
+    ScopedEnv env;
     env.Set("ORVALITH_SOUND", "nosound");
     ASSERT_EQ(IncMikMod_InitPlayer(), 0) << MikMod_strerror(MikMod_errno);
     EXPECT_EQ(md_mixfreq, 44100);
@@ -183,7 +155,7 @@ TEST(MusicPlayer, BuiltInModuleLoadsThroughTheReader)
 
 TEST(MusicPlayer, MachineWithoutSoundFallsBackToTheSilentDriver)
 {
-    Env env;
+    ScopedEnv env;
     env.Set("ORVALITH_SOUND", nullptr);
     env.Set("SDL_AUDIODRIVER", "no-such-output");
     env.Set("PULSE_SERVER", "unix:/nonexistent/pulse");
@@ -195,7 +167,7 @@ TEST(MusicPlayer, MachineWithoutSoundFallsBackToTheSilentDriver)
 
 TEST(MusicPlayer, AnOutputThatCannotStartIsAnError)
 {
-    Env env;
+    ScopedEnv env;
     env.Set("PULSE_SERVER", "unix:/nonexistent/pulse");
     env.Set("ORVALITH_SOUND", "pulseaudio");
     EXPECT_EQ(IncMikMod_InitPlayer(), 1);
@@ -215,7 +187,7 @@ TEST(MusicPlayer, MenuPausesTheMusicAndSetsItsVolume)
     ZOL_TMV_TinyMenu_Initialize(1, 0);
     ZOL_TMV_Start_Absolute_Timer();
 
-    Env env;
+    ScopedEnv env;
     env.Set("ORVALITH_SOUND", "nosound");
     IncMikMod_LoadMainMusic();
     ASSERT_EQ(IncMikMod_InitPlayer(), 0);

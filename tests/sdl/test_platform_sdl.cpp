@@ -9,38 +9,10 @@
 #include <vector>
 
 #include "zol_platform.h"
+#include "../scoped_env.h"
 
 namespace {
 
-// Sets or removes environment variables for one test and puts them back after.
-class Environment {
-public:
-    void Set(const char *name, const char *value)
-    {
-        const char *old = getenv(name);
-        saved_.push_back({name, old ? old : "", old != nullptr});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Environment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name, value;
-        bool had;
-    };
-    std::vector<Saved> saved_;
-};
 
 std::string VideoDriver()
 {
@@ -65,7 +37,7 @@ TEST(PlatformStart, VideoFallsBackOnlyWhenNoDisplayCanBeReached)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Environment env;
+        ScopedEnv env;
         env.Set("SDL_VIDEODRIVER", c.videoDriver);
         env.Set("DISPLAY", c.display);
         env.Set("WAYLAND_DISPLAY", nullptr);
@@ -86,7 +58,7 @@ TEST(PlatformStart, VideoFallsBackOnlyWhenNoDisplayCanBeReached)
 
 TEST(PlatformStart, NobodyIsAskedWhereNoDisplayCanBeReached)
 {
-    Environment env;
+    ScopedEnv env;
     env.Set("SDL_VIDEODRIVER", nullptr);
     env.Set("WAYLAND_DISPLAY", nullptr);
     for (const char *display : {(const char *)nullptr, ":987"}) {
