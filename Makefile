@@ -15,15 +15,20 @@ FUZZ_TIME  ?= 60
 FUZZ_TARGETS = parseconfig osd_spu compositor blitter module_reader
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-# g++-arm-linux-gnueabi: the tests check that the engine compiles for the handheld's 32-bit ARM.
-PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
-           libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi
+# What the desktop program needs (make run, make video).
+RUN_PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev
+VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
+# What the tests and benchmarks need besides; g++-arm-linux-gnueabi: the tests
+# check that the engine compiles for the handheld's 32-bit ARM.
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi
+PACKAGES = $(TEST_PACKAGES)
 # libFuzzer comes with clang.
 FUZZ_PACKAGES = clang
 
 # For the handheld programs: the ARM Linux and bare-metal ARM compilers, qemu
-# to run ARM programs here, and libmikmod for ARM (Debian's armel package,
-# unpacked into $(ARM_SYSROOT); not installed).
+# to run ARM programs here (user mode, and the system emulator for the second
+# core), and libmikmod for ARM (Debian's armel package, unpacked into
+# $(ARM_SYSROOT); not installed).
 GPE_PACKAGES = gcc-arm-linux-gnueabi g++-arm-linux-gnueabi gcc-arm-none-eabi libnewlib-arm-none-eabi \
                qemu-user qemu-system-arm
 ARM_SYSROOT = $(ARM_BUILD)/sysroot
@@ -31,12 +36,23 @@ ARM_MIKMOD = $(ARM_SYSROOT)/usr/lib/arm-linux-gnueabi/libmikmod.a
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test video asan tsan fuzz bench timing clean
+.PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages configure build gpe run test ci-check \
+        video asan tsan fuzz bench timing clean
 
 all: build
 
+# Package sets, each installed in one apt run (a new machine pays for one
+# package index update). `make test` installs everything its tests use before
+# the first configure, so what the configure finds never depends on the
+# order in which packages arrived.
+run-deps:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(RUN_PACKAGES)"
+
 deps:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+test-deps:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(TEST_PACKAGES) $(GPE_PACKAGES)"
 
 fuzz-deps:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES) $(FUZZ_PACKAGES)"
@@ -47,7 +63,7 @@ install-packages:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -q && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
 gpe-deps:
@@ -60,10 +76,13 @@ gpe-deps:
 	  dpkg-deb -x libmikmod-dev_*_armel.deb ..; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+# Configures $(BUILD) with the tests, every time: a few seconds, and a
+# compiler or library installed since the last configure is found (a
+# configure leaves a program it did not find unset, and looks again).
+configure: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=ON --log-level=WARNING
 
-build: deps $(BUILD)/CMakeCache.txt
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # build-arm/TheOrvalith.gpe (the handheld program, static, ARM Linux),
@@ -75,16 +94,35 @@ gpe: build gpe-deps
 	  -DORV_ARM_PREFIX=$(ARM_PREFIX) -DORV_ARM_SYSROOT=$(abspath $(ARM_SYSROOT)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD) && ./TheOrvalith.exe
+# Only the desktop program and what it needs. The first configure of a
+# folder leaves the tests out when GoogleTest is not installed yet; `make
+# test` configures them in. Build output goes to $(BUILD)/run-build.log and
+# is shown only when the build fails.
+run: run-deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || { echo "Configuring $(BUILD)/"; mkdir -p $(BUILD); \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >$(BUILD)/configure.log 2>&1 || \
+	  { cat $(BUILD)/configure.log; exit 1; }; }
+	@[ -x $(BUILD)/TheOrvalith.exe ] || echo "Building TheOrvalith.exe (a minute or two the first time)"
+	@cmake --build $(BUILD) -j $(JOBS) --target TheOrvalith >$(BUILD)/run-build.log 2>&1 || \
+	  { cat $(BUILD)/run-build.log; echo "The build failed (log: $(BUILD)/run-build.log)"; exit 1; }
+	@cd $(BUILD) && ./TheOrvalith.exe
 
 test: build gpe
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# What CI runs: `make test` on a build folder that was configured while the
+# cross compilers were out of sight (as on a machine that had not installed
+# them yet), so a configure that keeps what it did not find fails here.
+ci-check:
+	tests/ci/stale_configure_check.sh $(BUILD)
+
 # The whole demo as TheOrvalith.mp4 (ffmpeg encodes it); VIDEO_LAYOUT=panel
 # frames it with the handheld picture, ORVALITH_START/ORVALITH_END record a stretch.
 VIDEO_LAYOUT ?= tv
-video: build
+video:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
+	cmake --build $(BUILD) -j $(JOBS) --target TheOrvalith
 	cd $(BUILD) && ORVALITH_VIDEO='$(CURDIR)/TheOrvalith.mp4' ORVALITH_VIDEO_LAYOUT='$(VIDEO_LAYOUT)' ./TheOrvalith.exe
 
 asan: deps

@@ -1,6 +1,7 @@
 // The handheld programs on ARM, run here under qemu: the second core's
 // bare-metal program on an emulated ARMv5 core with a protection unit, and
 // the ARM build of the handheld program over the simulated controller.
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,6 +29,22 @@ void WriteFile(const fs::path &p, const void *data, size_t bytes)
 unsigned Word(const std::vector<unsigned char> &b, size_t at)
 {
     return at + 4 <= b.size() ? (unsigned)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24 : 0;
+}
+
+// The programs these tests run are made by the build only where its ARM
+// compilers were found; a missing one fails the test with the reason, not as
+// an empty read.
+void RequireBuilt(const char *path, const char *what)
+{
+    ASSERT_TRUE(*path && fs::is_regular_file(path) && fs::file_size(path) > 0)
+        << what << " was not built (" << (*path ? path : "no path configured")
+        << "): its ARM compiler was not found when this build folder was configured; "
+           "`make test` installs the compilers and configures again";
+}
+
+void RequireSecondCoreProgram()
+{
+    RequireBuilt(ORV_ARM940_BIN, "the second core's program");
 }
 
 fs::path TempDir(const std::string &name)
@@ -90,6 +107,9 @@ bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
                             "',addr=0 -device loader,file='" +
                             (dir / "cp.bin").string() + "',addr=0x100000 -device loader,file='" +
                             (dir / "video.bin").string() + "',addr=0x800000 >/dev/null 2>&1";
+    // A qemu that ends early (not installed, a program it cannot load) must
+    // fail this test, not kill the test program with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
     FILE *q = popen(cmd.c_str(), "w");
     if (!q)
         return false;
@@ -119,6 +139,7 @@ bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
 
 TEST(SecondCoreProgram, VectorsEnterTheStartRoutineWhichSetsTheStack)
 {
+    ASSERT_NO_FATAL_FAILURE(RequireSecondCoreProgram());
     const auto bin = ReadFile(ORV_ARM940_BIN);
     ASSERT_GE(bin.size(), 0x40u);
     EXPECT_LT(bin.size(), 0xF0000u) << "below the stack";
@@ -132,6 +153,7 @@ TEST(SecondCoreProgram, VectorsEnterTheStartRoutineWhichSetsTheStack)
 
 TEST(SecondCoreProgram, LightSurfaceCommandEqualsTheDesktopThread)
 {
+    ASSERT_NO_FATAL_FAILURE(RequireSecondCoreProgram());
     const fs::path dir = TempDir("core");
     for (unsigned select : {0u, 1u}) {
         const CoreMemory in = QueueOneCommand(ZOL_CP_CMD_LIGHT_SURFACE, select);
@@ -153,6 +175,7 @@ TEST(SecondCoreProgram, LightSurfaceCommandEqualsTheDesktopThread)
 
 TEST(SecondCoreProgram, UnknownCommandOnlySetsTheDoneFlag)
 {
+    ASSERT_NO_FATAL_FAILURE(RequireSecondCoreProgram());
     const fs::path dir = TempDir("unknown");
     const CoreMemory in = QueueOneCommand(77, 0);
     CoreMemory got;
@@ -171,7 +194,7 @@ TEST(SecondCoreProgram, UnknownCommandOnlySetsTheDoneFlag)
 // of TheOrvalith_sim.gpe under qemu-arm equal the native simulator's.
 TEST(ArmProgram, SimulatorUnderQemuEqualsTheNativeSimulator)
 {
-    ASSERT_TRUE(fs::exists(ORV_ARM_SIM_GPE)) << ORV_ARM_SIM_GPE << " is missing: make gpe builds it";
+    ASSERT_NO_FATAL_FAILURE(RequireBuilt(ORV_ARM_SIM_GPE, "the ARM simulator program (make gpe)"));
     const fs::path dir = TempDir("sim");
     // The first 20 s of the intro on the panel, a frame every 4 s.
     const std::string env = "env ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_CAPTURE_EVERY=240 "
@@ -200,6 +223,7 @@ TEST(ArmProgram, SimulatorUnderQemuEqualsTheNativeSimulator)
 TEST(ArmProgram, SimulatorsDoNotNameTheMemoryDevice)
 {
     for (const char *path : {ORV_SIM_PATH, ORV_ARM_SIM_GPE}) {
+        ASSERT_NO_FATAL_FAILURE(RequireBuilt(path, "the simulator program"));
         const auto b = ReadFile(path);
         ASSERT_FALSE(b.empty()) << path;
         const std::string needle = "/dev/mem";
