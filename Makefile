@@ -34,6 +34,9 @@ GPE_PACKAGES = gcc-arm-linux-gnueabi g++-arm-linux-gnueabi gcc-arm-none-eabi lib
 ARM_SYSROOT = $(ARM_BUILD)/sysroot
 ARM_MIKMOD = $(ARM_SYSROOT)/usr/lib/arm-linux-gnueabi/libmikmod.a
 
+# What the desktop program is made from (a change in any of them rebuilds it).
+PROGRAM_SOURCES = CMakeLists.txt Makefile cmake shell lowlevel coprocessor tools menu parts assets
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages configure build gpe run test ci-check \
@@ -57,9 +60,11 @@ test-deps:
 fuzz-deps:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES) $(FUZZ_PACKAGES)"
 
+# One dpkg query for the whole set; apt runs only when something is missing.
 install-packages:
-	@missing=""; for p in $(WANTED); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	@have=" $$(dpkg-query -W -f='$${db:Status-Abbrev}$${Package}\n' $(WANTED) 2>/dev/null | sed -n 's/^ii *//p' | tr '\n' ' ') "; \
+	missing=""; for p in $(WANTED); do \
+	  case "$$have" in *" $$p "*) ;; *) missing="$$missing $$p";; esac; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -q && \
@@ -94,7 +99,8 @@ gpe: build gpe-deps
 	  -DORV_ARM_PREFIX=$(ARM_PREFIX) -DORV_ARM_SYSROOT=$(abspath $(ARM_SYSROOT)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
-# Only the desktop program and what it needs. The first configure of a
+# Only the desktop program and what it needs; the build is skipped at once
+# when nothing it is made from changed since the program was built. The first configure of a
 # folder leaves the tests out when GoogleTest is not installed yet; `make
 # test` configures them in. Build output goes to $(BUILD)/run-build.log and
 # is shown only when the build fails.
@@ -102,9 +108,12 @@ run: run-deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || { echo "Configuring $(BUILD)/"; mkdir -p $(BUILD); \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >$(BUILD)/configure.log 2>&1 || \
 	  { cat $(BUILD)/configure.log; exit 1; }; }
-	@[ -x $(BUILD)/TheOrvalith.exe ] || echo "Building TheOrvalith.exe (a minute or two the first time)"
-	@cmake --build $(BUILD) -j $(JOBS) --target TheOrvalith >$(BUILD)/run-build.log 2>&1 || \
-	  { cat $(BUILD)/run-build.log; echo "The build failed (log: $(BUILD)/run-build.log)"; exit 1; }
+	@if [ ! -x $(BUILD)/TheOrvalith.exe ] || [ -n "$$(find $(PROGRAM_SOURCES) -newer $(BUILD)/TheOrvalith.exe -print -quit)" ]; then \
+	  [ -x $(BUILD)/TheOrvalith.exe ] || echo "Building TheOrvalith.exe (a minute or two the first time)"; \
+	  cmake --build $(BUILD) -j $(JOBS) --target TheOrvalith >$(BUILD)/run-build.log 2>&1 || \
+	    { cat $(BUILD)/run-build.log; echo "The build failed (log: $(BUILD)/run-build.log)"; exit 1; }; \
+	  touch $(BUILD)/TheOrvalith.exe; \
+	fi
 	@cd $(BUILD) && ./TheOrvalith.exe
 
 test: build gpe

@@ -114,13 +114,18 @@ bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
     if (!q)
         return false;
     const std::string flag = (dir / "flag.bin").string();
+    // Done once the command has set the done flag and the queue count has
+    // come back to 0 (the core updates the counters after the command).
+    const auto word = [&](unsigned index) {
+        fprintf(q, "pmemsave 0x%x 4 \"%s\"\n", 0x100000 + 4 * index, flag.c_str());
+        fflush(q);
+        usleep(50000);
+        return Word(ReadFile(flag), 0);
+    };
     bool done = false;
     for (int i = 0; i < 400 && !done; i++) {
         usleep(100000);
-        fprintf(q, "pmemsave 0x%x 4 \"%s\"\n", 0x100000 + 4 * ZOL_CP_DONE, flag.c_str());
-        fflush(q);
-        usleep(50000);
-        done = Word(ReadFile(flag), 0) == 1;
+        done = word(ZOL_CP_DONE) == 1 && word(ZOL_CP_QUEUE_HEADER + ZOL_CPQ_COUNT) == 0;
     }
     usleep(100000);
     fprintf(q, "pmemsave 0x100000 0x%zx \"%s\"\n", in.cp.size() * 4, (dir / "cp_out.bin").c_str());
