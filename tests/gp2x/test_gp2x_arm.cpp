@@ -1,9 +1,12 @@
 // The handheld programs on ARM, run here under qemu: the second core's
-// bare-metal program on an emulated ARMv5 core with a protection unit, and
-// the ARM build of the handheld program over the simulated controller.
+// bare-metal program on an emulated ARMv5 core with a protection unit, the
+// ARM build of the handheld program over the simulated controller, and the
+// lock of the two cores.
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <random>
 
 #include "gp2x_support.h"
@@ -205,4 +208,56 @@ TEST(ArmProgram, SimulatorsDoNotNameTheMemoryDevice)
         const std::string needle = "/dev/mem";
         EXPECT_EQ(std::search(b.begin(), b.end(), needle.begin(), needle.end()), b.end()) << path;
     }
+}
+
+// The lock the two cores take around every change of the queue count, built
+// for ARMv4T and stressed by two threads under qemu-arm (guest threads run on
+// threads of this machine, so SWP's indivisibility is real there): through
+// the lock no change is lost, while the pattern the cores used before (an
+// atomic fetch-add on one side, a plain load, subtract, store on the other)
+// loses changes under the same stress.
+TEST(CrossCoreLock, TwoThreadsLoseNoChangeThroughTheLock)
+{
+    if (RunShell("command -v arm-linux-gnueabi-g++ >/dev/null && command -v arm-linux-gnueabi-nm >/dev/null && "
+                 "command -v arm-linux-gnueabi-objdump >/dev/null && command -v qemu-arm >/dev/null") != 0)
+        GTEST_SKIP() << "arm-linux-gnueabi-g++ or qemu-arm is missing (make gpe installs them): the lock is not stressed";
+    const fs::path dir = TempDir("lock");
+    const std::string src = ORV_SOURCE_DIR, out = dir.string();
+    const std::string flags = "-std=c++17 -O2 -marm -march=armv4t -I'" + src + "/coprocessor'";
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ " + flags + " -c '" + src + "/coprocessor/sync/sync_swp.cpp' -o '" + out +
+                       "/lock.o'"),
+              0);
+    // The lock is SWP and needs nothing from outside: no atomics library, no kernel helper.
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-objdump -d '" + out + "/lock.o' > '" + out + "/lock.txt' && arm-linux-gnueabi-nm -u '" +
+                       out + "/lock.o' > '" + out + "/undefined.txt'"),
+              0);
+    const auto disassembly = ReadFile(dir / "lock.txt"), undefined = ReadFile(dir / "undefined.txt");
+    const std::string text(disassembly.begin(), disassembly.end());
+    EXPECT_NE(text.find("\tswp\t"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ldrex"), std::string::npos) << text;
+    EXPECT_TRUE(undefined.empty()) << std::string(undefined.begin(), undefined.end());
+
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ " + flags + " -static -pthread '" + src + "/tests/arm/lock_stress.cpp' '" +
+                       out + "/lock.o' -o '" + out + "/lock_stress'"),
+              0);
+    const int rounds = 8, changes = 500000;
+    ASSERT_EQ(RunShell("timeout 300 qemu-arm '" + out + "/lock_stress' " + std::to_string(rounds) + " " +
+                       std::to_string(changes) + " > '" + out + "/result.txt'"),
+              0);
+    std::ifstream result(dir / "result.txt");
+    std::map<std::string, unsigned long long> lost;
+    for (std::string line; std::getline(result, line);) {
+        std::cout << "[ stress   ] " << line << std::endl;
+        char name[16];
+        int r;
+        unsigned c, lossy;
+        unsigned long long l;
+        if (sscanf(line.c_str(), "%15s rounds=%d changes=%u lost=%llu lossy_rounds=%u", name, &r, &c, &l, &lossy) == 5 &&
+            r == rounds && c == (unsigned)changes)
+            lost[name] = l;
+    }
+    ASSERT_EQ(lost.size(), 2u) << "a line for each pattern";
+    EXPECT_EQ(lost["lock"], 0u) << "changes lost through the lock";
+    EXPECT_GT(lost["old"], 0u) << "the old pattern lost nothing: the stress no longer makes the two sides overlap";
+    fs::remove_all(dir);
 }
