@@ -170,6 +170,23 @@ TEST(SecondCoreProgram, UnknownCommandOnlySetsTheDoneFlag)
     fs::remove_all(dir);
 }
 
+// The second core lowers the count only under the lock: while the main core
+// holds it, the command still finishes (done flag, processed) but the count
+// stays until the lock is free.
+TEST(SecondCoreProgram, CountFallsOnlyUnderTheLock)
+{
+    const fs::path dir = TempDir("locked");
+    CoreMemory in = QueueOneCommand(77, 0);
+    in.cp[ZOL_CP_QUEUE_LOCK] = 1;
+    CoreMemory got;
+    ASSERT_TRUE(RunSecondCore(dir, in, &got));
+    const unsigned *h = &got.cp[ZOL_CP_QUEUE_HEADER];
+    EXPECT_EQ(h[ZOL_CPQ_PROCESSED], 1u);
+    EXPECT_EQ(h[ZOL_CPQ_COUNT], 1u) << "count changed while the lock was held";
+    EXPECT_EQ(got.cp[ZOL_CP_QUEUE_LOCK], 1u);
+    fs::remove_all(dir);
+}
+
 // The ARM program computes what the native one computes: the intro's frames
 // of TheOrvalith_sim.gpe under qemu-arm equal the native simulator's.
 TEST(ArmProgram, SimulatorUnderQemuEqualsTheNativeSimulator)

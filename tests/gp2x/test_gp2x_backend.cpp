@@ -1,11 +1,14 @@
 // The handheld backend's register programming, read from the simulated
 // controller: clocks, buttons, display modes, the TV encoder's bus, the
 // register snapshot, the firmware check and the input devices.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "gp2x_support.h"
 #include "../scoped_env.h"
+#include "zol_coproc_layout.h"
 #include "zol_music.h"
 
 namespace fs = std::filesystem;
@@ -455,6 +458,30 @@ TEST_F(GP2XSecondCore, QueueInCoprocessorMemoryAndCoreControl)
     ZOL_DualCorePause(0);
     ZOL_DualCoreStop();
     EXPECT_EQ(GP2XSim_Reg16(0x3B48), 0x83);
+}
+
+// The main core raises the count only under the lock, and starting the
+// second core frees a lock that a core held in reset may have kept.
+TEST_F(GP2XSecondCore, SendingWaitsWhileTheLockIsHeld)
+{
+    unsigned *words = (unsigned *)(GP2XSim_Upper() + 0x100000);
+    const unsigned *h = words + ZOL_CP_QUEUE_HEADER;
+    words[ZOL_CP_QUEUE_LOCK] = 1;
+    ASSERT_EQ(ZOL_DualCoreStart(0, 0), 0);
+    EXPECT_EQ(words[ZOL_CP_QUEUE_LOCK], 0u);
+
+    __atomic_store_n(&words[ZOL_CP_QUEUE_LOCK], 1u, __ATOMIC_RELEASE); // the second core holds it
+    std::thread sender([] { ZOL_DualCoreSendCmd(7); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(__atomic_load_n(&h[ZOL_CPQ_SENT], __ATOMIC_ACQUIRE), 0u) << "sent while the lock was held";
+    EXPECT_EQ(__atomic_load_n(&h[ZOL_CPQ_PROCESSED], __ATOMIC_ACQUIRE), 0u);
+    __atomic_store_n(&words[ZOL_CP_QUEUE_LOCK], 0u, __ATOMIC_RELEASE);
+    sender.join();
+    ZOL_WaitArm940T();
+    unsigned processed = 0;
+    ZOL_DualCoreGetCmdProcessedCount(&processed);
+    EXPECT_EQ(processed, 1u);
+    EXPECT_EQ(words[ZOL_CP_QUEUE_LOCK], 0u);
 }
 
 // ---- Sound -------------------------------------------------------------------------------------------
