@@ -5,9 +5,11 @@
 //
 // Both sides include this header: the desktop backend, whose thread plays the
 // second core, and the bare-metal program of the handheld's second core. It is
-// freestanding C (no includes, no library calls) and compiles as C or C++.
+// freestanding C (no library calls) and compiles as C or C++.
 #ifndef ZOL_COPROC_LAYOUT_H
 #define ZOL_COPROC_LAYOUT_H
+
+#include "zol_coproc_sync.h"
 
 // ---- Coprocessor memory: word indices (byte offset = 4 x index) ---------------
 #define ZOL_CP_MEM_BYTES 0x500000u
@@ -19,13 +21,16 @@
 // Header fields, relative to ZOL_CP_QUEUE_HEADER.
 #define ZOL_CPQ_WRITE 0u          // next slot the main core fills (main core writes)
 #define ZOL_CPQ_READ 1u           // next slot the second core takes (second core writes)
-#define ZOL_CPQ_COUNT 2u          // queued and not yet finished (both, read-modify-write only)
+#define ZOL_CPQ_COUNT 2u          // queued and not yet finished (both, changed only under ZOL_CP_QUEUE_LOCK)
 #define ZOL_CPQ_CAPACITY 3u       // number of slots, 1000
 #define ZOL_CPQ_SENT 4u           // commands sent since start, wraps (main core writes)
 #define ZOL_CPQ_PROCESSED 5u      // commands finished since start, wraps (second core writes)
 #define ZOL_CPQ_PRODUCER_ARRAY 6u // the array's address as the main core sees it
 #define ZOL_CPQ_CONSUMER_ARRAY 7u // the array's address as the second core sees it
 #define ZOL_CPQ_WORDS 8u
+// The lock both cores take around every change of count (0 free, 1 taken):
+// the last free word before the command array, in the uncached words.
+#define ZOL_CP_QUEUE_LOCK 15u
 
 // Words the second core keeps uncached on the handheld (queue, done flag and
 // parameters): the first 2048 words (8 KB).
@@ -63,15 +68,9 @@
 
 // ---- Publishing the done flag -------------------------------------------------------
 // Every write a command makes must be visible to the main core before it reads
-// the done flag as 1: the flag is stored with release order and loaded with
-// acquire order. On the ARMv4T second core the compiler turns the barrier into
-// a call of __sync_synchronize, which the bare-metal program provides (clean
-// the data cache and drain the write buffer there).
-static inline void ZOL_CP_SetDone(unsigned *mem, unsigned value)
-{
-    __atomic_store_n(&mem[ZOL_CP_DONE], value, __ATOMIC_RELEASE);
-}
-static inline unsigned ZOL_CP_GetDone(unsigned *mem) { return __atomic_load_n(&mem[ZOL_CP_DONE], __ATOMIC_ACQUIRE); }
+// the done flag as 1 (zol_coproc_sync.h).
+static inline void ZOL_CP_SetDone(unsigned *mem, unsigned value) { ZOL_CP_Publish(&mem[ZOL_CP_DONE], value); }
+static inline unsigned ZOL_CP_GetDone(unsigned *mem) { return ZOL_CP_Observe(&mem[ZOL_CP_DONE]); }
 
 #ifdef __cplusplus
 extern "C" {

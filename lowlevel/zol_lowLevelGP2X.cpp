@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "zol_coproc_layout.h"
 #include "zol_lowLevelDbg.h"
 
 int g_nGP2XMemFd = -1;
@@ -269,6 +270,10 @@ int ZOL_InitLowLevelAPI(const char *)
 
     g_pGP2XVideo = (unsigned char *)GP2XHW_Map(g_nGP2XMemFd, GP2X_VIDEO_PHYS, GP2X_VIDEO_SIZE);
     g_pGP2XUpper = (unsigned char *)GP2XHW_Map(g_nGP2XMemFd, GP2X_UPPER_PHYS, GP2X_UPPER_SIZE);
+    if (!g_pGP2XVideo || !g_pGP2XUpper) {
+        printf("Could not map video memory and the second core's memory\n");
+        return ZOL_ERR_INIT;
+    }
 
     if (!(GP2X_R16(0x2800) & 0x100))
         g_ulGP2XMode = 0;
@@ -293,7 +298,10 @@ int ZOL_InitLowLevelAPI(const char *)
 
 int ZOL_FreeLowLevelAPI(int returnToLauncher)
 {
-    if (g_pGP2XRegs)
+    // After a start-up that failed before the snapshot, nothing of the
+    // machine's was read: the second core, the console frame and the
+    // registers are left as they are.
+    if (g_pGP2XRegs && g_bGP2XSnapshot)
         ZOL_DualCoreStop();
     CloseEventDevices();
     if (g_nGP2XTouchFd != -1)
@@ -302,7 +310,7 @@ int ZOL_FreeLowLevelAPI(int returnToLauncher)
 
     if (g_nGP2XMemFd != -1) {
         // The firmware's console frame is left black.
-        void *console = GP2XHW_Map(g_nGP2XMemFd, g_ulGP2XConsoleFrame, 0x25800);
+        void *console = g_bGP2XSnapshot ? GP2XHW_Map(g_nGP2XMemFd, g_ulGP2XConsoleFrame, 0x25800) : 0;
         if (console) {
             memset(console, 0, 0x25800);
             GP2XHW_Unmap(console, 0x25800);
@@ -478,12 +486,13 @@ int ZOL_CheckOpen2X(int showWarning, int allowProceeding)
 // ---- Second core ----------------------------------------------------------------------------------------
 // The coprocessor memory starts 1 MB into the upper memory; the second core
 // sees it at its address 0x100000. The command array is at words 16..1015,
-// the queue header at words 1016..1023.
+// the queue header at words 1016..1023. count is changed by both cores, each
+// time under the lock in ZOL_CP_QUEUE_LOCK (zol_coproc_sync.h).
 
 enum { HDR_WRITE, HDR_READ, HDR_COUNT, HDR_CAPACITY, HDR_SENT, HDR_PROCESSED, HDR_PRODUCER, HDR_CONSUMER };
 
 static volatile unsigned *CoprocessorWords() { return (volatile unsigned *)(g_pGP2XUpper + 0x100000); }
-static volatile unsigned *QueueHeader() { return CoprocessorWords() + 1016; }
+static volatile unsigned *QueueHeader() { return CoprocessorWords() + ZOL_CP_QUEUE_HEADER; }
 
 int ZOL_GetDualCoreMemPtr(void **mem)
 {
@@ -516,7 +525,8 @@ int ZOL_DualCoreStart(const void *program, unsigned byteLength)
     h[HDR_CAPACITY] = 1000;
     for (int i = 0; i < 1000; i++)
         CoprocessorWords()[16 + i] = 0;
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    // The core was held while it may have had the lock: free it, last.
+    ZOL_CP_Publish(CoprocessorWords() + ZOL_CP_QUEUE_LOCK, 0);
     GP2X_W16(0x3B48, 3);
     return 0;
 }
@@ -540,14 +550,15 @@ int ZOL_DualCorePause(int pause)
 int ZOL_DualCoreSendCmd(unsigned command)
 {
     volatile unsigned *h = QueueHeader();
-    while (__atomic_load_n(&h[HDR_COUNT], __ATOMIC_ACQUIRE) == h[HDR_CAPACITY]) {
+    while (ZOL_CP_Observe(&h[HDR_COUNT]) == h[HDR_CAPACITY]) {
     }
     unsigned w = h[HDR_WRITE];
     if (w >= 1000)
         w = 0;
     CoprocessorWords()[16 + w] = command;
     h[HDR_WRITE] = w + 1 >= h[HDR_CAPACITY] ? 0 : w + 1;
-    __atomic_fetch_add(&h[HDR_COUNT], 1u, __ATOMIC_ACQ_REL);
+    // The command word is in place before the count shows it.
+    ZOL_CP_ChangeCount(CoprocessorWords() + ZOL_CP_QUEUE_LOCK, &h[HDR_COUNT], 1);
     h[HDR_SENT] = h[HDR_SENT] + 1;
     return 0;
 }
@@ -560,13 +571,13 @@ int ZOL_DualCoreGetSendCmdCount(unsigned *count)
 
 int ZOL_DualCoreGetCmdProcessedCount(unsigned *count)
 {
-    *count = __atomic_load_n(&QueueHeader()[HDR_PROCESSED], __ATOMIC_ACQUIRE);
+    *count = ZOL_CP_Observe(&QueueHeader()[HDR_PROCESSED]);
     return 0;
 }
 
 int ZOL_WaitArm940T(void)
 {
-    while (__atomic_load_n(&QueueHeader()[HDR_COUNT], __ATOMIC_ACQUIRE) != 0) {
+    while (ZOL_CP_Observe(&QueueHeader()[HDR_COUNT]) != 0) {
     }
     return 0;
 }

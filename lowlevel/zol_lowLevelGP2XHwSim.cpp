@@ -76,6 +76,9 @@ struct Sim {
     // Files, launcher, memory device.
     bool memOpen = false;
     bool launcher = false;
+    unsigned failMap = 0;        // physical address whose mappings fail (0: none)
+    bool failMapSet = false;
+    std::vector<std::pair<unsigned, unsigned>> mapRequests; // every mapping asked for: address, size
 
     // Frame.
     std::vector<unsigned char> frame = std::vector<unsigned char>(720 * 576 * 3);
@@ -305,10 +308,9 @@ void BusLines(Sim &s)
 void CoreLoop(Sim *s)
 {
     volatile unsigned *w = (volatile unsigned *)(s->upper.data() + 0x100000);
-    volatile unsigned *h = w + 1016;
+    volatile unsigned *h = w + ZOL_CP_QUEUE_HEADER;
     while (s->coreRun.load()) {
-        if (!(__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) ||
-            __atomic_load_n(&h[2], __ATOMIC_ACQUIRE) == 0) {
+        if (!(__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) || ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) == 0) {
             std::this_thread::yield();
             continue;
         }
@@ -320,9 +322,10 @@ void CoreLoop(Sim *s)
         // The second core runs the same dispatcher as the desktop's thread,
         // on its view of the coprocessor memory and of video memory.
         ZOL_Arm940T_Main(command, (unsigned *)(s->upper.data() + 0x100000), s->video.data());
-        // processed before count falls: a main core that saw the queue empty sees the final count.
-        __atomic_store_n(&h[5], h[5] + 1, __ATOMIC_RELAXED);
-        __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
+        // processed before count falls: a main core that saw the queue empty
+        // sees the final count. count falls under the lock the main core takes.
+        ZOL_CP_Publish(&h[ZOL_CPQ_PROCESSED], h[ZOL_CPQ_PROCESSED] + 1);
+        ZOL_CP_ChangeCount(w + ZOL_CP_QUEUE_LOCK, &h[ZOL_CPQ_COUNT], -1);
     }
 }
 
@@ -544,6 +547,12 @@ void GP2XSim_SetCapture(const char *prefix, int every)
     S().captureEvery = every < 1 ? 1 : every;
 }
 
+void GP2XSim_FailMap(unsigned phys)
+{
+    S().failMap = phys;
+    S().failMapSet = true;
+}
+
 void GP2XSim_QueueTicks(const unsigned *ticks, int count)
 {
     for (int i = 0; i < count; i++)
@@ -570,6 +579,12 @@ const unsigned char *GP2XSim_Frame(int *width, int *height)
 unsigned GP2XSim_FrameCount(void) { return S().frames; }
 int GP2XSim_LauncherRequested(void) { return S().launcher; }
 int GP2XSim_MemOpen(void) { return S().memOpen; }
+int GP2XSim_MapRequestCount(void) { return (int)S().mapRequests.size(); }
+void GP2XSim_MapRequest(int index, unsigned *phys, unsigned *size)
+{
+    *phys = S().mapRequests.at((size_t)index).first;
+    *size = S().mapRequests.at((size_t)index).second;
+}
 unsigned GP2XSim_Now(void) { return NowMs(); }
 
 // ---- The access layer ------------------------------------------------------------------------------------------------
@@ -585,7 +600,8 @@ void GP2XHW_CloseMem(int) { S().memOpen = false; }
 void *GP2XHW_Map(int fd, unsigned phys, unsigned size)
 {
     Sim &s = S();
-    if (fd != 1 << 21 || !s.memOpen)
+    s.mapRequests.push_back({phys, size});
+    if (fd != 1 << 21 || !s.memOpen || (s.failMapSet && phys == s.failMap))
         return 0;
     if (phys == GP2X_REG_PHYS && size == GP2X_REG_SIZE)
         return s.regs.data();

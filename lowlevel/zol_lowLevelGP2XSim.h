@@ -38,6 +38,8 @@ void GP2XSim_SetFixedClock(int fixed);
 void GP2XSim_SetCapture(const char *prefix, int every);
 // The next reads of the tick register return these values (low 10 bits).
 void GP2XSim_QueueTicks(const unsigned *ticks, int count);
+// Every mapping of the memory device at this physical address fails.
+void GP2XSim_FailMap(unsigned phys);
 
 // Looking inside, without side effects.
 unsigned short GP2XSim_Reg16(unsigned offset);
@@ -54,6 +56,9 @@ unsigned GP2XSim_FrameCount(void);
 // 1 once the backend asked for the launcher; 1 while the memory device is open.
 int GP2XSim_LauncherRequested(void);
 int GP2XSim_MemOpen(void);
+// The mappings of the memory device asked for so far (physical address, size).
+int GP2XSim_MapRequestCount(void);
+void GP2XSim_MapRequest(int index, unsigned *phys, unsigned *size);
 // Milliseconds of the simulated clock.
 unsigned GP2XSim_Now(void);
 

@@ -42,6 +42,9 @@ void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length)
     *length = have ? g_ulArm940ProgramLength : 0;
 }
 
+// Half the desktop's rate: half the mixing work for the main core.
+unsigned ZOL_Sys_MixFrequency(void) { return 22050; }
+
 // Sound through the Open Sound System device, or silence where it cannot
 // open (ORVALITH_SOUND=oss or nosound insists on one).
 int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)

@@ -175,6 +175,8 @@ static int InitOn(MDRIVER *driver, UWORD mode, int *libraryStarted)
     return MikMod_Init("") ? 1 : 0;
 }
 
+unsigned ZOL_Sys_MixFrequency(void) { return 44100; }
+
 int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
 {
     *libraryStarted = 0;

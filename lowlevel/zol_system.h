@@ -30,6 +30,8 @@ void ZOL_Sys_ShowFrame(void);
 void ZOL_Sys_TitleShown(void);
 // After ZOL_WaitVSync in every frame; feed() feeds the music player.
 void ZOL_Sys_FrameDone(void (*feed)(void));
+// The rate the music is mixed at on this platform, in Hz.
+unsigned ZOL_Sys_MixFrequency(void);
 // Registers the platform's sound outputs with libmikmod and starts the first
 // that works (ORVALITH_SOUND=alias insists on one) in the given mixing mode;
 // 0 on success, otherwise MikMod_errno tells why. *libraryStarted tells

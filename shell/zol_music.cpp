@@ -177,7 +177,7 @@ void IncMikMod_Skip(unsigned ms)
 int IncMikMod_InitPlayer(void)
 {
     IncMikMod_PrepareMainMusicMREADER();
-    md_mixfreq = 44100;
+    md_mixfreq = (UWORD)ZOL_Sys_MixFrequency();
     MikMod_RegisterLoader(&load_it);
     const UWORD mode = DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC;
     if (s_bRecording) {

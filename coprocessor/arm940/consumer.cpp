@@ -1,7 +1,8 @@
 // The second core's consumer loop: polls the command queue in the uncached
 // part of the coprocessor memory, runs each command through the dispatcher
 // shared with the desktop's thread, and publishes its writes before the done
-// flag and the queue counters change.
+// flag and the queue counters change. count changes only under the lock the
+// main core takes too (zol_coproc_sync.h).
 #include "zol_coproc_layout.h"
 
 namespace {
@@ -22,15 +23,29 @@ void FlushDataCache()
 
 } // namespace
 
-// The barrier the compiler calls for ordered atomics on this core.
-extern "C" void __sync_synchronize(void) { FlushDataCache(); }
+// Publishing on this core: the surfaces lie in cached, write-buffered memory,
+// the published words in the uncached region.
+extern "C" void ZOL_CP_Publish(volatile unsigned *word, unsigned value)
+{
+    FlushDataCache();
+    *word = value;
+}
+
+extern "C" unsigned ZOL_CP_Observe(volatile unsigned *word)
+{
+    const unsigned value = *word;
+    __asm__ volatile("" ::: "memory");
+    return value;
+}
 
 extern "C" void ZOL_Arm940T_Consumer(void)
 {
     volatile unsigned *h = kMem + ZOL_CP_QUEUE_HEADER;
+    volatile unsigned *lock = kMem + ZOL_CP_QUEUE_LOCK;
     for (;;) {
-        while (h[ZOL_CPQ_COUNT] == 0) {
+        while (ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) == 0) {
         }
+        unsigned remaining;
         do {
             unsigned r = h[ZOL_CPQ_READ];
             const unsigned capacity = h[ZOL_CPQ_CAPACITY];
@@ -42,10 +57,11 @@ extern "C" void ZOL_Arm940T_Consumer(void)
             const unsigned command = array[r];
             h[ZOL_CPQ_READ] = r + 1 >= capacity ? 0 : r + 1;
             FlushDataCache();
+            // Publishing the done flag cleans the cache: the command's writes
+            // are in memory before the counters move.
             ZOL_Arm940T_Main(command, kMem, kVideo);
-            FlushDataCache();
-            h[ZOL_CPQ_COUNT] = h[ZOL_CPQ_COUNT] - 1;
             h[ZOL_CPQ_PROCESSED] = h[ZOL_CPQ_PROCESSED] + 1;
-        } while (h[ZOL_CPQ_COUNT] != 0);
+            remaining = ZOL_CP_ChangeCount(lock, &h[ZOL_CPQ_COUNT], -1);
+        } while (remaining != 0);
     }
 }

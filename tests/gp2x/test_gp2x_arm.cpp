@@ -1,10 +1,13 @@
 // The handheld programs on ARM, run here under qemu: the second core's
-// bare-metal program on an emulated ARMv5 core with a protection unit, and
-// the ARM build of the handheld program over the simulated controller.
+// bare-metal program on an emulated ARMv5 core with a protection unit, the
+// ARM build of the handheld program over the simulated controller, and the
+// lock of the two cores.
 #include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <random>
 
 #include "gp2x_support.h"
@@ -97,8 +100,10 @@ CoreMemory QueueOneCommand(unsigned command, unsigned select)
 }
 
 // Runs the second core's program under qemu-system-arm on the memories
-// until the done flag is set; returns them as the core left them.
-bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
+// until the command is through (done flag, processed count and, unless the
+// test holds the lock, the queue count back at 0); returns them as the core
+// left them.
+bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out, bool countFalls = true)
 {
     WriteFile(dir / "cp.bin", in.cp.data(), in.cp.size() * 4);
     WriteFile(dir / "video.bin", in.video.data(), in.video.size());
@@ -114,8 +119,7 @@ bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
     if (!q)
         return false;
     const std::string flag = (dir / "flag.bin").string();
-    // Done once the command has set the done flag and the queue count has
-    // come back to 0 (the core updates the counters after the command).
+    // The core updates the counters after the command has set the done flag.
     const auto word = [&](unsigned index) {
         fprintf(q, "pmemsave 0x%x 4 \"%s\"\n", 0x100000 + 4 * index, flag.c_str());
         fflush(q);
@@ -125,7 +129,8 @@ bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
     bool done = false;
     for (int i = 0; i < 400 && !done; i++) {
         usleep(100000);
-        done = word(ZOL_CP_DONE) == 1 && word(ZOL_CP_QUEUE_HEADER + ZOL_CPQ_COUNT) == 0;
+        done = word(ZOL_CP_DONE) == 1 && word(ZOL_CP_QUEUE_HEADER + ZOL_CPQ_PROCESSED) != 0 &&
+               (!countFalls || word(ZOL_CP_QUEUE_HEADER + ZOL_CPQ_COUNT) == 0);
     }
     usleep(100000);
     fprintf(q, "pmemsave 0x100000 0x%zx \"%s\"\n", in.cp.size() * 4, (dir / "cp_out.bin").c_str());
@@ -195,6 +200,24 @@ TEST(SecondCoreProgram, UnknownCommandOnlySetsTheDoneFlag)
     fs::remove_all(dir);
 }
 
+// The second core lowers the count only under the lock: while the main core
+// holds it, the command still finishes (done flag, processed) but the count
+// stays until the lock is free.
+TEST(SecondCoreProgram, CountFallsOnlyUnderTheLock)
+{
+    ASSERT_NO_FATAL_FAILURE(RequireSecondCoreProgram());
+    const fs::path dir = TempDir("locked");
+    CoreMemory in = QueueOneCommand(77, 0);
+    in.cp[ZOL_CP_QUEUE_LOCK] = 1;
+    CoreMemory got;
+    ASSERT_TRUE(RunSecondCore(dir, in, &got, false));
+    const unsigned *h = &got.cp[ZOL_CP_QUEUE_HEADER];
+    EXPECT_EQ(h[ZOL_CPQ_PROCESSED], 1u);
+    EXPECT_EQ(h[ZOL_CPQ_COUNT], 1u) << "count changed while the lock was held";
+    EXPECT_EQ(got.cp[ZOL_CP_QUEUE_LOCK], 1u);
+    fs::remove_all(dir);
+}
+
 // The ARM program computes what the native one computes: the intro's frames
 // of TheOrvalith_sim.gpe under qemu-arm equal the native simulator's.
 TEST(ArmProgram, SimulatorUnderQemuEqualsTheNativeSimulator)
@@ -234,4 +257,56 @@ TEST(ArmProgram, SimulatorsDoNotNameTheMemoryDevice)
         const std::string needle = "/dev/mem";
         EXPECT_EQ(std::search(b.begin(), b.end(), needle.begin(), needle.end()), b.end()) << path;
     }
+}
+
+// The lock the two cores take around every change of the queue count, built
+// for ARMv4T and stressed by two threads under qemu-arm (guest threads run on
+// threads of this machine, so SWP's indivisibility is real there): through
+// the lock no change is lost, while the pattern the cores used before (an
+// atomic fetch-add on one side, a plain load, subtract, store on the other)
+// loses changes under the same stress.
+TEST(CrossCoreLock, TwoThreadsLoseNoChangeThroughTheLock)
+{
+    if (RunShell("command -v arm-linux-gnueabi-g++ >/dev/null && command -v arm-linux-gnueabi-nm >/dev/null && "
+                 "command -v arm-linux-gnueabi-objdump >/dev/null && command -v qemu-arm >/dev/null") != 0)
+        GTEST_SKIP() << "arm-linux-gnueabi-g++ or qemu-arm is missing (make gpe installs them): the lock is not stressed";
+    const fs::path dir = TempDir("lock");
+    const std::string src = ORV_SOURCE_DIR, out = dir.string();
+    const std::string flags = "-std=c++17 -O2 -marm -march=armv4t -I'" + src + "/coprocessor'";
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ " + flags + " -c '" + src + "/coprocessor/sync/sync_swp.cpp' -o '" + out +
+                       "/lock.o'"),
+              0);
+    // The lock is SWP and needs nothing from outside: no atomics library, no kernel helper.
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-objdump -d '" + out + "/lock.o' > '" + out + "/lock.txt' && arm-linux-gnueabi-nm -u '" +
+                       out + "/lock.o' > '" + out + "/undefined.txt'"),
+              0);
+    const auto disassembly = ReadFile(dir / "lock.txt"), undefined = ReadFile(dir / "undefined.txt");
+    const std::string text(disassembly.begin(), disassembly.end());
+    EXPECT_NE(text.find("\tswp\t"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ldrex"), std::string::npos) << text;
+    EXPECT_TRUE(undefined.empty()) << std::string(undefined.begin(), undefined.end());
+
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ " + flags + " -static -pthread '" + src + "/tests/arm/lock_stress.cpp' '" +
+                       out + "/lock.o' -o '" + out + "/lock_stress'"),
+              0);
+    const int rounds = 8, changes = 500000;
+    ASSERT_EQ(RunShell("timeout 300 qemu-arm '" + out + "/lock_stress' " + std::to_string(rounds) + " " +
+                       std::to_string(changes) + " > '" + out + "/result.txt'"),
+              0);
+    std::ifstream result(dir / "result.txt");
+    std::map<std::string, unsigned long long> lost;
+    for (std::string line; std::getline(result, line);) {
+        std::cout << "[ stress   ] " << line << std::endl;
+        char name[16];
+        int r;
+        unsigned c, lossy;
+        unsigned long long l;
+        if (sscanf(line.c_str(), "%15s rounds=%d changes=%u lost=%llu lossy_rounds=%u", name, &r, &c, &l, &lossy) == 5 &&
+            r == rounds && c == (unsigned)changes)
+            lost[name] = l;
+    }
+    ASSERT_EQ(lost.size(), 2u) << "a line for each pattern";
+    EXPECT_EQ(lost["lock"], 0u) << "changes lost through the lock";
+    EXPECT_GT(lost["old"], 0u) << "the old pattern lost nothing: the stress no longer makes the two sides overlap";
+    fs::remove_all(dir);
 }

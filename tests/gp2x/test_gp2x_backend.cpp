@@ -1,10 +1,15 @@
 // The handheld backend's register programming, read from the simulated
 // controller: clocks, buttons, display modes, the TV encoder's bus, the
 // register snapshot, the firmware check and the input devices.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "gp2x_support.h"
+#include "../scoped_env.h"
+#include "zol_coproc_layout.h"
+#include "zol_music.h"
 
 namespace fs = std::filesystem;
 
@@ -255,6 +260,40 @@ TEST_F(GP2XLifeCycle, ShutdownRestoresTheSnapshotAndClearsTheConsole)
     EXPECT_FALSE(GP2XSim_MemOpen());
 }
 
+// A start-up that fails on any of its mappings reports it, and the shutdown
+// after it maps nothing more (no console frame at an address it never read),
+// writes no register and leaves video memory alone.
+TEST_F(GP2XLifeCycle, ShutdownAfterAFailedStartUpTouchesNothingItDidNotMap)
+{
+    const std::pair<unsigned, unsigned> mappings[] = {{GP2X_REG_PHYS, GP2X_REG_SIZE},
+                                                      {GP2X_BLIT_PHYS, GP2X_BLIT_SIZE},
+                                                      {GP2X_VIDEO_PHYS, GP2X_VIDEO_SIZE},
+                                                      {GP2X_UPPER_PHYS, GP2X_UPPER_SIZE}};
+    for (const auto &failing : mappings) {
+        SCOPED_TRACE(testing::Message() << "mapping of 0x" << std::hex << failing.first << " fails");
+        GP2XSim_Reset();
+        GP2XSim_FailMap(failing.first);
+        memset(GP2XSim_Video() + 0x101000, 0x5A, 0x25800); // the firmware's console frame
+        std::vector<unsigned short> regs(GP2X_REG_SIZE / 2);
+        for (unsigned i = 0; i < regs.size(); i++)
+            regs[i] = GP2XSim_Reg16(2 * i);
+
+        EXPECT_EQ(ZOL_InitLowLevelAPI("test"), ZOL_ERR_INIT);
+        ZOL_FreeLowLevelAPI(1);
+        for (int i = 0; i < GP2XSim_MapRequestCount(); i++) {
+            std::pair<unsigned, unsigned> asked;
+            GP2XSim_MapRequest(i, &asked.first, &asked.second);
+            EXPECT_NE(std::find(std::begin(mappings), std::end(mappings), asked), std::end(mappings))
+                << std::hex << "mapped 0x" << asked.second << " bytes at 0x" << asked.first;
+        }
+        for (unsigned i = 0; i < regs.size(); i++)
+            ASSERT_EQ(GP2XSim_Reg16(2 * i), regs[i]) << std::hex << "register 0x" << 2 * i;
+        const unsigned char *console = GP2XSim_Video() + 0x101000;
+        EXPECT_EQ(std::count(console, console + 0x25800, 0x5A), 0x25800);
+        EXPECT_FALSE(GP2XSim_MemOpen());
+    }
+}
+
 TEST_F(GP2XLifeCycle, FirmwareVersionModelAndOutputFromTheMachine)
 {
     GP2XSim_SetVersion("4.1.1\n");
@@ -419,4 +458,42 @@ TEST_F(GP2XSecondCore, QueueInCoprocessorMemoryAndCoreControl)
     ZOL_DualCorePause(0);
     ZOL_DualCoreStop();
     EXPECT_EQ(GP2XSim_Reg16(0x3B48), 0x83);
+}
+
+// The main core raises the count only under the lock, and starting the
+// second core frees a lock that a core held in reset may have kept.
+TEST_F(GP2XSecondCore, SendingWaitsWhileTheLockIsHeld)
+{
+    unsigned *words = (unsigned *)(GP2XSim_Upper() + 0x100000);
+    const unsigned *h = words + ZOL_CP_QUEUE_HEADER;
+    words[ZOL_CP_QUEUE_LOCK] = 1;
+    ASSERT_EQ(ZOL_DualCoreStart(0, 0), 0);
+    EXPECT_EQ(words[ZOL_CP_QUEUE_LOCK], 0u);
+
+    __atomic_store_n(&words[ZOL_CP_QUEUE_LOCK], 1u, __ATOMIC_RELEASE); // the second core holds it
+    std::thread sender([] { ZOL_DualCoreSendCmd(7); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(__atomic_load_n(&h[ZOL_CPQ_SENT], __ATOMIC_ACQUIRE), 0u) << "sent while the lock was held";
+    EXPECT_EQ(__atomic_load_n(&h[ZOL_CPQ_PROCESSED], __ATOMIC_ACQUIRE), 0u);
+    __atomic_store_n(&words[ZOL_CP_QUEUE_LOCK], 0u, __ATOMIC_RELEASE);
+    sender.join();
+    ZOL_WaitArm940T();
+    unsigned processed = 0;
+    ZOL_DualCoreGetCmdProcessedCount(&processed);
+    EXPECT_EQ(processed, 1u);
+    EXPECT_EQ(words[ZOL_CP_QUEUE_LOCK], 0u);
+}
+
+// ---- Sound -------------------------------------------------------------------------------------------
+
+// The handheld mixes the music at 22050 Hz (half the desktop's rate), 16-bit stereo.
+TEST(GP2XSound, MusicIsMixedAt22050Hz)
+{
+    ScopedEnv env;
+    env.Set("ORVALITH_SOUND", "nosound");
+    IncMikMod_LoadMainMusic();
+    ASSERT_EQ(IncMikMod_InitPlayer(), 0) << MikMod_strerror(MikMod_errno);
+    EXPECT_EQ(md_mixfreq, 22050);
+    EXPECT_EQ(md_mode & (DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC), DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC);
+    IncMikMod_Shutdown(nullptr);
 }
