@@ -3,12 +3,14 @@
 # zol_lowLevelGP2XHw.h; TheOrvalith_sim links it to the simulated controller,
 # which draws its frames with the desktop compositor, OSD/SPU decoders and
 # blitter (compiled again under other names, so that the handheld's own
-# functions of the same names stay the ones the program calls).
+# functions of the same names stay the ones the program calls) from the same
+# display state, and writes them with the desktop's capture writer.
 set(ORV_HANDHELD_DIR ${CMAKE_SOURCE_DIR}/lowlevel/handheld)
 set(ORV_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/lowlevel/desktop)
 set(ORV_GP2X_BACKEND ${ORV_HANDHELD_DIR}/zol_lowLevelGP2X.cpp ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XDisplay.cpp ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XSystem.cpp)
 add_library(orvalith_gp2xsim_display OBJECT
   ${ORV_DESKTOP_DIR}/zol_lowLevelWinRender.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinOSD.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinBlit.cpp
+  ${ORV_DESKTOP_DIR}/zol_lowLevelWinState.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinCapture.cpp
   ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XSimDisplay.cpp ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XHwSim.cpp)
 target_include_directories(orvalith_gp2xsim_display PRIVATE ${ORV_DESKTOP_DIR} ${ORV_HANDHELD_DIR} ${ORV_HANDHELD_DIR}/sim)
 target_link_libraries(orvalith_gp2xsim_display PUBLIC orvalith_engine)

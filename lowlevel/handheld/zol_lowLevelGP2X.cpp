@@ -324,7 +324,7 @@ int ZOL_FreeLowLevelAPI(int returnToLauncher)
     }
     if (returnToLauncher)
         GP2XHW_Exec("/usr/gp2x", "/usr/gp2x/gp2xmenu");
-    return 0;
+    return GP2XHW_RunFailed() ? 3 : 0;
 }
 
 // ---- Display queries ------------------------------------------------------------------------------

@@ -43,6 +43,9 @@ void GP2XHW_Close(int fd);
 // Changes to dir and replaces the process with program (its only argument
 // is its own path). Returns only when that fails.
 void GP2XHW_Exec(const char *dir, const char *program);
+// Last on the way out: 1 when the machine around the program saw the run
+// fail (the simulator: a frame could not be captured), else 0.
+int GP2XHW_RunFailed(void);
 
 #ifdef __cplusplus
 }

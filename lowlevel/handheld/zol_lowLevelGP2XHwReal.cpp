@@ -58,3 +58,6 @@ void GP2XHW_Exec(const char *dir, const char *program)
     if (chdir(dir) == 0)
         execl(program, program, (char *)0);
 }
+
+// The handheld itself keeps no record of the run.
+int GP2XHW_RunFailed(void) { return 0; }

@@ -126,3 +126,43 @@ TEST_P(GP2XIntro, SimulatorCapturesEqualTheDesktopProgram)
 
 INSTANTIATE_TEST_SUITE_P(Modes, GP2XIntro, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
+
+// ---- Captures fail alike -----------------------------------------------------------------------------------
+
+// Both programs refuse the same capture settings, and report a frame they
+// cannot write the same way: one line, no more attempts, the run fails.
+TEST(GP2XCapture, BothProgramsFailAlike)
+{
+    const fs::path dir = TempDir("capture_failure");
+    const std::string missing = (dir / "missing" / "f").string();
+    const struct Case {
+        std::string env, says;
+    } cases[] = {
+        {"ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=abc",
+         "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"abc\".\n"},
+        {"ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=0", "from 1 to 1000000, not \"0\".\n"},
+        {"ORVALITH_CAPTURE_EVERY=20 ORVALITH_CAPTURE='" + missing + "'",
+         "Capture stopped: could not write " + missing + "_00000"},
+    };
+    for (const Case &c : cases)
+        for (const char *program : {ORV_EXE_PATH, ORV_SIM_PATH}) {
+            SCOPED_TRACE(std::string(program) + " with " + c.env);
+            const fs::path out = dir / "out.txt";
+            const int status =
+                RunShell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                         "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_END=1500 " +
+                         c.env + " '" + program + "' >'" + out.string() + "' 2>&1");
+            std::ifstream f(out);
+            const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            ASSERT_TRUE(WIFEXITED(status)) << text;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+            size_t n = 0;
+            for (size_t at = text.find(c.says); at != std::string::npos; at = text.find(c.says, at + 1))
+                n++;
+            EXPECT_EQ(n, 1u) << text;
+            EXPECT_EQ(text.find("Capture stopped", text.find("Capture stopped") + 1), std::string::npos) << text;
+            fs::remove(out);
+            EXPECT_TRUE(fs::is_empty(dir)) << "no frame file, no temporary file";
+        }
+    fs::remove_all(dir);
+}

@@ -18,7 +18,7 @@
 #include "zol_lowLevelGP2XHw.h"
 #include "zol_lowLevelGP2XSim.h"
 #include "zol_coproc_layout.h"
-#include "zol_lowlevel.h"
+#include "zol_lowLevelWin.h"
 
 
 namespace {
@@ -51,6 +51,8 @@ struct Sim {
     bool fixed = false;
     std::string capture;
     int captureEvery = 1;
+    bool captureFailed = false; // a frame could not be written: the run fails
+    bool settingsBad = false;   // a setting was refused: the machine does not start
 
     // Clock and beam.
     int line = 0;
@@ -165,14 +167,20 @@ void VerticalBlank()
     // file n holds the same moment in both programs. While capturing, only
     // the frames kept are drawn: nobody sees the others.
     const bool keep = !s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0;
-    if (keep || s.capture.empty()) {
+    if (keep || (s.capture.empty() && !s.captureFailed)) {
         GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
         GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     }
     if (keep) {
-        char name[300];
-        snprintf(name, sizeof name, "%s_%.6u.bmp", s.capture.c_str(), s.frames / (unsigned)s.captureEvery);
-        GP2XSim_WriteBMP(name, s.frame.data(), s.frameW, s.frameH);
+        const int number = (int)(s.frames / (unsigned)s.captureEvery);
+        int err = 0;
+        if (!ZOL_WinWriteCapture(s.capture.c_str(), number, s.frame.data(), s.frameW, s.frameH, (size_t)s.frameW * 3,
+                                 &err)) {
+            // One line, then no more attempts: the demo itself goes on.
+            ZOL_WinCaptureStopped(s.capture.c_str(), number, err);
+            s.capture.clear();
+            s.captureFailed = true;
+        }
     }
     if (!s.fixed) {
         // Real time: one frame every 1000/60 ms.
@@ -485,11 +493,11 @@ void GP2XSim_Reset(void)
 
     const char *clock = getenv("ORVALITH_CLOCK");
     s.fixed = clock && strcmp(clock, "fixed") == 0;
-    const char *capture = getenv("ORVALITH_CAPTURE");
-    if (capture && *capture) {
-        const char *every = getenv("ORVALITH_CAPTURE_EVERY");
-        GP2XSim_SetCapture(capture, every ? atoi(every) : 1);
-    }
+    const char *capture = 0;
+    int every = 1;
+    s.settingsBad = ZOL_WinCaptureSettings(&capture, &every) != 0;
+    if (capture)
+        GP2XSim_SetCapture(capture, every);
     const char *mode = getenv("ORVALITH_MODE");
     if (mode && *mode)
         GP2XSim_SetOutput((unsigned)atoi(mode));
@@ -542,6 +550,7 @@ void GP2XSim_SetCapture(const char *prefix, int every)
 {
     S().capture = prefix ? prefix : "";
     S().captureEvery = every < 1 ? 1 : every;
+    S().captureFailed = false;
 }
 
 void GP2XSim_QueueTicks(const unsigned *ticks, int count)
@@ -574,8 +583,11 @@ unsigned GP2XSim_Now(void) { return NowMs(); }
 
 // ---- The access layer ------------------------------------------------------------------------------------------------
 
+// A machine whose settings were refused (the reason is printed) has no memory device.
 int GP2XHW_OpenMem(void)
 {
+    if (S().settingsBad)
+        return -1;
     S().memOpen = true;
     return 1 << 21;
 }
@@ -697,3 +709,5 @@ void GP2XHW_Close(int fd)
 }
 
 void GP2XHW_Exec(const char *, const char *) { S().launcher = true; }
+
+int GP2XHW_RunFailed(void) { return S().captureFailed ? 1 : 0; }
