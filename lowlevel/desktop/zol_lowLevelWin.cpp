@@ -152,11 +152,11 @@ int ZOL_InitLowLevelAPI(const char *caption)
 
     const char *clock = getenv("ORVALITH_CLOCK");
     s_bFixedClock = clock && strcmp(clock, "fixed") == 0;
-    // On the virtual clock the emulated second core answers at once, so that
-    // its commands end within the frame that sent them, as on the handheld.
-    if (s_bFixedClock)
-        ZOL_DualCoreSetPacing(0, 0);
-    else
+    // On the virtual clock the emulated second core carries out a frame's
+    // commands at once when the frame ends (ZOL_WaitVSync), and sleeps in
+    // between, so that every run shows the same frames.
+    ZOL_DualCoreSetVirtualClock(s_bFixedClock ? 1 : 0);
+    if (!s_bFixedClock)
         ZOL_DualCoreSetPacing(2, 5);
     s_ulPresentedFrames = 0;
     s_nFrame = 0;

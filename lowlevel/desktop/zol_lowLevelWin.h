@@ -137,6 +137,10 @@ extern "C" ZOL_DualCoreItemHdr *g_dualCoreItemHdr;
 extern "C" int ZOL_DualCoreThreadsRunning(void);
 // The coprocessor thread's poll interval and rest after each command (2 and 5 ms).
 extern "C" void ZOL_DualCoreSetPacing(unsigned pollMs, unsigned restMs);
+// On the virtual clock (on = 1) the coprocessor thread sleeps until the main
+// thread waits for the queue (ZOL_WaitArm940T, which ZOL_WaitVSync calls, or a
+// full queue) and then carries out everything queued at once.
+extern "C" void ZOL_DualCoreSetVirtualClock(int on);
 // Hot zones of the window picture: the button bits for a mouse position and
 // button state, and the rectangle to darken (returns 0 when over no zone).
 unsigned ZOL_WinHotZoneBits(int x, int y, int leftHeld);

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +51,7 @@ struct Sim {
     std::string version;
     bool haveVersion = false;
     std::string root;
-    bool fixed = false;
+    std::atomic<bool> fixed{false};
     std::string capture;
     int captureEvery = 1;
     bool captureFailed = false; // a frame could not be written: the run fails
@@ -86,6 +89,9 @@ struct Sim {
     // Second core.
     std::thread core;
     std::atomic<bool> coreRun{false};
+    std::mutex coreLock;
+    std::condition_variable coreWake;
+    bool coreGo = false; // under coreLock: a frame ends, the core carries out what is queued
 };
 
 Sim *s_sim = nullptr;
@@ -105,8 +111,7 @@ unsigned NowMs()
 {
     Sim &s = S();
     if (s.fixed) {
-        // Starts one frame in, as the desktop's virtual clock does after its title card.
-        unsigned long long n = 1ull + s.frames + 3ull * s.idleSteps;
+        unsigned long long n = s.frames + 3ull * s.idleSteps;
         return (unsigned)(n * 1000 / 60);
     }
     timespec t;
@@ -155,24 +160,26 @@ unsigned short GpioRead(unsigned off)
 // ---- Frames ----------------------------------------------------------------------------------------
 
 void CompletePendingBlits();
+void FinishCoreWork(Sim &s);
 
 void VerticalBlank()
 {
     Sim &s = S();
     CompletePendingBlits();
+    FinishCoreWork(s);
     s.frames++;
     s.readsSinceFrame = 0;
-    // Frames count from 1, as the desktop's presented frames after its title
-    // card (its file 0, which the handheld shows without a frame of its own):
-    // file n holds the same moment in both programs. While capturing, only
-    // the frames kept are drawn: nobody sees the others.
-    const bool keep = !s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0;
+    // Frames count from 1 like the desktop's presented frames (the first
+    // shows the title card), and the same ones are kept under the same
+    // numbers: the 1st, the (N+1)th, ... While capturing, only the frames
+    // kept are drawn: nobody sees the others.
+    const bool keep = !s.capture.empty() && (s.frames - 1) % (unsigned)s.captureEvery == 0;
     if (keep || (s.capture.empty() && !s.captureFailed)) {
         GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
         GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     }
     if (keep) {
-        const int number = (int)(s.frames / (unsigned)s.captureEvery);
+        const int number = (int)((s.frames - 1) / (unsigned)s.captureEvery);
         int err = 0;
         if (!ZOL_WinWriteCapture(s.capture.c_str(), number, s.frame.data(), s.frameW, s.frameH, (size_t)s.frameW * 3,
                                  &err)) {
@@ -310,16 +317,19 @@ void BusLines(Sim &s)
 
 // ---- Second core -----------------------------------------------------------------------------------------
 
+// The second core. On the real clock it busy-polls the queue, as the
+// handheld's does. On the virtual clock it sleeps until a frame ends and then
+// carries out everything queued (FinishCoreWork), as the desktop's emulated
+// second core does, so that what a frame sees of its work does not depend on
+// how fast this thread runs. A main core that waits on the queue itself
+// without ending a frame is served after a second of real time.
 void CoreLoop(Sim *s)
 {
     volatile unsigned *w = (volatile unsigned *)(s->upper.data() + 0x100000);
     volatile unsigned *h = w + 1016;
-    while (s->coreRun.load()) {
-        if (!(__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) ||
-            __atomic_load_n(&h[2], __ATOMIC_ACQUIRE) == 0) {
-            std::this_thread::yield();
-            continue;
-        }
+    auto clocked = [s] { return (__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) != 0; };
+    auto pending = [h] { return __atomic_load_n(&h[2], __ATOMIC_ACQUIRE) != 0; };
+    auto runOne = [s, w, h] {
         unsigned r = h[1];
         if (r >= 1000)
             r = 0;
@@ -331,13 +341,57 @@ void CoreLoop(Sim *s)
         // processed before count falls: a main core that saw the queue empty sees the final count.
         __atomic_store_n(&h[5], h[5] + 1, __ATOMIC_RELAXED);
         __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
+    };
+    while (s->coreRun.load()) {
+        if (s->fixed) {
+            std::unique_lock<std::mutex> lock(s->coreLock);
+            const bool go = s->coreWake.wait_for(lock, std::chrono::seconds(1),
+                                                 [&] { return !s->coreRun.load() || (s->coreGo && pending()); });
+            if (!s->coreRun.load())
+                break;
+            if (!go && !pending())
+                continue;
+            lock.unlock();
+            while (s->coreRun.load() && clocked() && pending())
+                runOne();
+            continue;
+        }
+        if (!clocked() || !pending()) {
+            std::this_thread::yield();
+            continue;
+        }
+        runOne();
     }
+}
+
+// Virtual clock, at the end of every frame: the second core, when it runs,
+// carries out everything queued before the next frame begins.
+void FinishCoreWork(Sim &s)
+{
+    if (!s.fixed || !s.core.joinable() || !(__atomic_load_n(&Reg(0x904), __ATOMIC_ACQUIRE) & 1))
+        return;
+    volatile unsigned *h = (volatile unsigned *)(s.upper.data() + 0x100000) + 1016;
+    if (__atomic_load_n(&h[2], __ATOMIC_ACQUIRE) == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(s.coreLock);
+        s.coreGo = true;
+    }
+    s.coreWake.notify_all();
+    while (__atomic_load_n(&h[2], __ATOMIC_ACQUIRE) != 0)
+        std::this_thread::yield();
+    std::lock_guard<std::mutex> lock(s.coreLock);
+    s.coreGo = false;
 }
 
 void StopCore(Sim &s)
 {
     if (s.core.joinable()) {
-        s.coreRun = false;
+        {
+            std::lock_guard<std::mutex> lock(s.coreLock);
+            s.coreRun = false;
+        }
+        s.coreWake.notify_all();
         s.core.join();
     }
 }
