@@ -22,7 +22,8 @@ extern "C" {
 #define GP2X_UPPER_PHYS 0x3000000u  // upper memory: the second core's program and memory
 #define GP2X_UPPER_SIZE 0x600000u
 
-// Opens the memory device read-write; -1 when it cannot be opened.
+// Opens the memory device read-write; -1 (after a line saying why) when it
+// cannot be opened.
 int GP2XHW_OpenMem(void);
 void GP2XHW_CloseMem(int fd);
 // Maps size bytes of physical memory at phys (shared, readable and

@@ -1,12 +1,21 @@
 // Hardware access on the handheld itself: physical memory through the
 // Linux memory device, registers through volatile pointers.
+#include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "zol_lowLevelGP2XHw.h"
 
-int GP2XHW_OpenMem(void) { return open("/dev/mem", O_RDWR); }
+int GP2XHW_OpenMem(void)
+{
+    const int fd = open("/dev/mem", O_RDWR);
+    if (fd == -1)
+        printf("Could not open /dev/mem: %s\n", strerror(errno));
+    return fd;
+}
 
 void GP2XHW_CloseMem(int fd)
 {

@@ -152,7 +152,8 @@ TEST(GP2XCapture, BothProgramsFailAlike)
     } cases[] = {
         {"ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=abc",
          "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"abc\".\n"},
-        {"ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=0", "from 1 to 1000000, not \"0\".\n"},
+        {"ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=0",
+         "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"0\".\n"},
         {"ORVALITH_CAPTURE_EVERY=20 ORVALITH_CAPTURE='" + missing + "'",
          "Capture stopped: could not write " + missing + "_000000.bmp (No such file or directory).\n"},
     };
@@ -165,14 +166,17 @@ TEST(GP2XCapture, BothProgramsFailAlike)
                          "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_END=1500 " +
                          c.env + " '" + program + "' >'" + out.string() + "' 2>&1");
             std::ifstream f(out);
-            const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            // The desktop names its sound output; the handheld has only one.
+            const size_t sound = text.find("Sound output: ");
+            if (sound != std::string::npos)
+                text.erase(sound, text.find('\n', sound) + 1 - sound);
             ASSERT_TRUE(WIFEXITED(status)) << text;
             EXPECT_EQ(WEXITSTATUS(status), 1) << text;
-            size_t n = 0;
-            for (size_t at = text.find(c.says); at != std::string::npos; at = text.find(c.says, at + 1))
-                n++;
-            EXPECT_EQ(n, 1u) << text;
-            EXPECT_EQ(text.find("Capture stopped", text.find("Capture stopped") + 1), std::string::npos) << text;
+            // After the two banner lines, the one line and nothing else.
+            const size_t banner = text.find('\n', text.find('\n') + 1);
+            ASSERT_NE(banner, std::string::npos) << text;
+            EXPECT_EQ(text.substr(banner + 1), c.says) << text;
             fs::remove(out);
             EXPECT_TRUE(fs::is_empty(dir)) << "no frame file, no temporary file";
         }
