@@ -3,11 +3,16 @@
 # zol_lowLevelGP2XHw.h; TheOrvalith_sim links it to the simulated controller,
 # which draws its frames with the desktop compositor, OSD/SPU decoders and
 # blitter (compiled again under other names, so that the handheld's own
-# functions of the same names stay the ones the program calls).
-set(ORV_GP2X_BACKEND ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelGP2X.cpp ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelGP2XDisplay.cpp ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelGP2XSystem.cpp)
+# functions of the same names stay the ones the program calls) from the same
+# display state, and writes them with the desktop's capture writer.
+set(ORV_HANDHELD_DIR ${CMAKE_SOURCE_DIR}/lowlevel/handheld)
+set(ORV_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/lowlevel/desktop)
+set(ORV_GP2X_BACKEND ${ORV_HANDHELD_DIR}/zol_lowLevelGP2X.cpp ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XDisplay.cpp ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XSystem.cpp)
 add_library(orvalith_gp2xsim_display OBJECT
-  ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelWinRender.cpp ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelWinOSD.cpp ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelWinBlit.cpp
-  ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelGP2XSimDisplay.cpp ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelGP2XHwSim.cpp)
+  ${ORV_DESKTOP_DIR}/zol_lowLevelWinRender.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinOSD.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinBlit.cpp
+  ${ORV_DESKTOP_DIR}/zol_lowLevelWinState.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinCapture.cpp
+  ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XSimDisplay.cpp ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XHwSim.cpp)
+target_include_directories(orvalith_gp2xsim_display PRIVATE ${ORV_DESKTOP_DIR} ${ORV_HANDHELD_DIR} ${ORV_HANDHELD_DIR}/sim)
 target_link_libraries(orvalith_gp2xsim_display PUBLIC orvalith_engine)
 target_compile_options(orvalith_gp2xsim_display PRIVATE ${ORV_WARNINGS})
 target_compile_definitions(orvalith_gp2xsim_display PRIVATE
@@ -19,6 +24,7 @@ target_compile_definitions(orvalith_gp2xsim_display PRIVATE
 add_library(orvalith_gp2xsim STATIC $<TARGET_OBJECTS:orvalith_engine> $<TARGET_OBJECTS:orvalith_gp2xsim_display>
   ${ORV_ASSET_OBJECTS} ${ORV_GP2X_BACKEND})
 target_compile_options(orvalith_gp2xsim PRIVATE ${ORV_WARNINGS})
+target_include_directories(orvalith_gp2xsim PUBLIC ${ORV_HANDHELD_DIR} ${ORV_HANDHELD_DIR}/sim)
 target_link_libraries(orvalith_gp2xsim PUBLIC orvalith_engine)
 
 # The second core's program as bytes inside the handheld programs.
@@ -36,7 +42,8 @@ endif()
 if(CMAKE_CROSSCOMPILING)
   # TheOrvalith.gpe: the handheld program on the real hardware-access layer.
   add_executable(TheOrvalith_gpe ${CMAKE_SOURCE_DIR}/shell/main.cpp $<TARGET_OBJECTS:orvalith_engine> ${ORV_ASSET_OBJECTS}
-                 ${ORV_GP2X_BACKEND} ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelGP2XHwReal.cpp ${ORV_GP2X_PROGRAM_OBJECTS})
+                 ${ORV_GP2X_BACKEND} ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XHwReal.cpp ${ORV_GP2X_PROGRAM_OBJECTS})
+  target_include_directories(TheOrvalith_gpe PRIVATE ${ORV_HANDHELD_DIR})
   set_target_properties(TheOrvalith_gpe PROPERTIES OUTPUT_NAME TheOrvalith SUFFIX ".gpe")
   target_link_libraries(TheOrvalith_gpe PRIVATE orvalith_engine)
   # TheOrvalith_sim.gpe: the same ARM program over the simulated controller, for tests here.

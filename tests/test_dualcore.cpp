@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "thread_cpu.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowLevelWin.h"
 
@@ -268,6 +269,41 @@ TEST_F(CoprocessorLightSurface, BadParametersStayInsideTheirMemory)
     DrawLightSurface940(cp, mem);
     for (unsigned i = 8 * 6; i < 8 * 6 + 256; i++)
         ASSERT_EQ(s[i], 0u) << i;
+}
+
+// On the virtual clock the thread takes nothing before the frame ends: a
+// command sent stays queued however long the frame lasts, the frame's end
+// finds it done, and the idle thread sleeps (no measurable processor time).
+TEST(DualCoreVirtualClock, CommandsRunAtTheFrameEndAndTheIdleThreadSleeps)
+{
+    Headless_Reset();
+    setenv("ORVALITH_CLOCK", "fixed", 1);
+    ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+    unsetenv("ORVALITH_CLOCK");
+    void *p = nullptr;
+    ASSERT_EQ(ZOL_GetDualCoreMemPtr(&p), 0);
+    unsigned *cp = (unsigned *)p;
+    cp[ZOL_CP_LIGHT_COUNT] = 0;
+    ASSERT_EQ(ZOL_DualCoreStart(nullptr, 0), 0);
+
+    const double before = OtherThreadsCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const double idle = OtherThreadsCpuMs() - before;
+    EXPECT_LT(idle, 10.0) << "ms of processor time of the idle thread in one second";
+
+    for (int frame = 0; frame < 3; frame++) {
+        ZOL_CP_SetDone(cp, 0);
+        ASSERT_EQ(ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(ZOL_CP_GetDone(cp), 0u) << "taken before the frame ended";
+        ZOL_WaitVSync();
+        EXPECT_EQ(ZOL_CP_GetDone(cp), 1u);
+    }
+    unsigned processed = 0;
+    ZOL_DualCoreGetCmdProcessedCount(&processed);
+    EXPECT_EQ(processed, 3u);
+    ZOL_DualCoreStop();
+    ZOL_FreeLowLevelAPI(0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../thread_cpu.h"
 #include "gp2x_support.h"
 #include "../scoped_env.h"
 #include "zol_coproc_layout.h"
@@ -458,6 +459,28 @@ TEST_F(GP2XSecondCore, QueueInCoprocessorMemoryAndCoreControl)
     ZOL_DualCorePause(0);
     ZOL_DualCoreStop();
     EXPECT_EQ(GP2XSim_Reg16(0x3B48), 0x83);
+}
+
+// On the virtual clock the simulated second core follows the desktop's rule:
+// it carries out what it was given when the frame ends, not before, and sleeps
+// in between.
+TEST_F(GP2XSecondCore, OnTheVirtualClockCommandsRunAtTheFrameEnd)
+{
+    ASSERT_EQ(ZOL_DualCoreStart(0, 0), 0);
+    unsigned *cp = (unsigned *)(GP2XSim_Upper() + 0x100000);
+    cp[ZOL_CP_LIGHT_COUNT] = 0;
+    const double before = OtherThreadsCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(OtherThreadsCpuMs() - before, 10.0) << "ms of processor time of the idle core in half a second";
+    for (int frame = 0; frame < 3; frame++) {
+        ZOL_CP_SetDone(cp, 0);
+        ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(ZOL_CP_GetDone(cp), 0u) << "taken before the frame ended";
+        ZOL_WaitVSync();
+        EXPECT_EQ(ZOL_CP_GetDone(cp), 1u);
+    }
+    ZOL_DualCoreStop();
 }
 
 // The main core raises the count only under the lock, and starting the

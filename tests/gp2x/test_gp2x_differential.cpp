@@ -91,38 +91,94 @@ TEST_P(GP2XScene, ControllerFrameEqualsTheDesktopCompositor)
 INSTANTIATE_TEST_SUITE_P(Modes, GP2XScene, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
 
-// ---- The intro, played by both programs -----------------------------------------------------------------
+// ---- The whole demo, played by both programs -----------------------------------------------------------
 
-class GP2XIntro : public ::testing::TestWithParam<Mode> {};
+// On the fixed clock both programs show the same frames from the title card to
+// the end, the glowing lights of the second core included: a frame every
+// kEvery of the whole demo, byte for byte. The two programs run side by side.
+const int kEvery = 241;
+const int kDemoFrames = 18301; // presented frames of a whole fixed-clock run, the title card first
 
-TEST_P(GP2XIntro, SimulatorCapturesEqualTheDesktopProgram)
+class GP2XWholeDemo : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(GP2XWholeDemo, SimulatorCapturesEqualTheDesktopProgram)
 {
     const Mode m = GetParam();
-    const fs::path dir = TempDir(std::string("intro_") + m.name);
-    const std::string common = "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_CAPTURE_EVERY=450 ORVALITH_MODE=" +
-                               std::to_string(m.code);
-    // The desktop plays the whole demo; the handheld leaves with both
-    // triggers once the intro is over.
-    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + common +
-                  " ORVALITH_CAPTURE=d '" ORV_EXE_PATH "' >/dev/null 2>&1"),
-              0);
-    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && env " + common +
-                  " ORVALITH_SIM_BUTTONS=66500:0xC00 ORVALITH_CAPTURE=s '" ORV_SIM_PATH "' >/dev/null 2>&1"),
+    const fs::path dir = TempDir(std::string("demo_") + m.name);
+    const std::string common = "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_CAPTURE_EVERY=" +
+                               std::to_string(kEvery) + " ORVALITH_MODE=" + std::to_string(m.code);
+    const std::string desktop = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + common +
+                                " ORVALITH_CAPTURE=d '" ORV_EXE_PATH "' >/dev/null 2>&1";
+    const std::string sim = "env " + common + " ORVALITH_CAPTURE=s '" ORV_SIM_PATH "' >/dev/null 2>&1";
+    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && { " + desktop + " & d=$!; " + sim +
+                       "; s=$?; wait $d; test $? -eq 0 && test $s -eq 0; }"),
               0);
     int compared = 0;
-    for (int i = 1;; i++) {
+    for (int i = 0;; i++) {
         char name[32];
         snprintf(name, sizeof name, "_%.6d.bmp", i);
-        Picture desktop, sim;
-        if (!ReadBMP((dir / ("s" + std::string(name))).string(), &sim))
+        const fs::path d = dir / ("d" + std::string(name)), s = dir / ("s" + std::string(name));
+        if (!fs::exists(d) && !fs::exists(s))
             break;
-        ASSERT_TRUE(ReadBMP((dir / ("d" + std::string(name))).string(), &desktop)) << name;
-        ExpectSame(desktop, sim, std::string(m.name) + name);
+        std::ifstream fd(d, std::ios::binary), fsim(s, std::ios::binary);
+        const std::string bd((std::istreambuf_iterator<char>(fd)), std::istreambuf_iterator<char>());
+        const std::string bs((std::istreambuf_iterator<char>(fsim)), std::istreambuf_iterator<char>());
+        if (bd != bs) {
+            Picture pd, ps;
+            ReadBMP(d.string(), &pd);
+            ReadBMP(s.string(), &ps);
+            ExpectSame(pd, ps, std::string(m.name) + name);
+            ADD_FAILURE() << m.name << name << " differs (" << bd.size() << " and " << bs.size() << " bytes)";
+        }
         compared++;
     }
-    EXPECT_GE(compared, 8) << "frames 7.5 s apart over the 66 s intro";
+    EXPECT_EQ(compared, (kDemoFrames + kEvery - 1) / kEvery) << "files 0.. of both programs";
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GP2XIntro, ::testing::ValuesIn(kModes),
+INSTANTIATE_TEST_SUITE_P(Modes, GP2XWholeDemo, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
+
+// ---- Captures fail alike -----------------------------------------------------------------------------------
+
+// Both programs refuse the same capture settings, and report a frame they
+// cannot write the same way: one line, no more attempts, the run fails.
+TEST(GP2XCapture, BothProgramsFailAlike)
+{
+    const fs::path dir = TempDir("capture_failure");
+    const std::string missing = (dir / "missing" / "f").string();
+    const struct Case {
+        std::string env, says;
+    } cases[] = {
+        {"ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=abc",
+         "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"abc\".\n"},
+        {"ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=0",
+         "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"0\".\n"},
+        {"ORVALITH_CAPTURE_EVERY=20 ORVALITH_CAPTURE='" + missing + "'",
+         "Capture stopped: could not write " + missing + "_000000.bmp (No such file or directory).\n"},
+    };
+    for (const Case &c : cases)
+        for (const char *program : {ORV_EXE_PATH, ORV_SIM_PATH}) {
+            SCOPED_TRACE(std::string(program) + " with " + c.env);
+            const fs::path out = dir / "out.txt";
+            const int status =
+                RunShell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                         "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_END=1500 " +
+                         c.env + " '" + program + "' >'" + out.string() + "' 2>&1");
+            std::ifstream f(out);
+            std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            // The desktop names its sound output; the handheld has only one.
+            const size_t sound = text.find("Sound output: ");
+            if (sound != std::string::npos)
+                text.erase(sound, text.find('\n', sound) + 1 - sound);
+            ASSERT_TRUE(WIFEXITED(status)) << text;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+            // After the two banner lines, the one line and nothing else.
+            const size_t banner = text.find('\n', text.find('\n') + 1);
+            ASSERT_NE(banner, std::string::npos) << text;
+            EXPECT_EQ(text.substr(banner + 1), c.says) << text;
+            fs::remove(out);
+            EXPECT_TRUE(fs::is_empty(dir)) << "no frame file, no temporary file";
+        }
+    fs::remove_all(dir);
+}

@@ -22,7 +22,8 @@ extern "C" {
 #define GP2X_UPPER_PHYS 0x3000000u  // upper memory: the second core's program and memory
 #define GP2X_UPPER_SIZE 0x600000u
 
-// Opens the memory device read-write; -1 when it cannot be opened.
+// Opens the memory device read-write; -1 (after a line saying why) when it
+// cannot be opened.
 int GP2XHW_OpenMem(void);
 void GP2XHW_CloseMem(int fd);
 // Maps size bytes of physical memory at phys (shared, readable and
@@ -43,6 +44,9 @@ void GP2XHW_Close(int fd);
 // Changes to dir and replaces the process with program (its only argument
 // is its own path). Returns only when that fails.
 void GP2XHW_Exec(const char *dir, const char *program);
+// Last on the way out: 1 when the machine around the program saw the run
+// fail (the simulator: a frame could not be captured), else 0.
+int GP2XHW_RunFailed(void);
 
 #ifdef __cplusplus
 }

@@ -1,12 +1,21 @@
 // Hardware access on the handheld itself: physical memory through the
 // Linux memory device, registers through volatile pointers.
+#include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "zol_lowLevelGP2XHw.h"
 
-int GP2XHW_OpenMem(void) { return open("/dev/mem", O_RDWR); }
+int GP2XHW_OpenMem(void)
+{
+    const int fd = open("/dev/mem", O_RDWR);
+    if (fd == -1)
+        printf("Could not open /dev/mem: %s\n", strerror(errno));
+    return fd;
+}
 
 void GP2XHW_CloseMem(int fd)
 {
@@ -58,3 +67,6 @@ void GP2XHW_Exec(const char *dir, const char *program)
     if (chdir(dir) == 0)
         execl(program, program, (char *)0);
 }
+
+// The handheld itself keeps no record of the run.
+int GP2XHW_RunFailed(void) { return 0; }

@@ -11,43 +11,8 @@
 #include "zol_lowLevelGP2XSim.h"
 #include "zol_lowLevelWin.h"
 
-// The compositor's layer state, filled from the registers before each frame.
-unsigned g_ulDISPLAY_MODE = 0;
-int g_nScreenSizeX = 320;
-int g_nScreenSizeY = 240;
-int g_nColorBitDepth = 16;
-int g_bTVInterlace = 1;
-unsigned g_ulRGBVideoMemOffset = 0;
-unsigned g_ulRGBColorTable[256];
-ZOL_RGBRegion g_RGBLayerRegion[5];
-unsigned g_ulRegionColorKey = 0;
-ZOL_YUVPlaneState g_YUVPlane[2];
-ZOL_YUVScalerState g_YUVScaler[4];
-int g_bYUVFirstPlanePriority = 1;
-int g_bOSDLayerEnable = 0;
-unsigned g_ulOSDHeaderEvenField = 0;
-unsigned g_ulOSDHeaderOddField = 0;
-unsigned g_ulOSDPalette[256];
-int g_bSPULayerEnable = 0;
-int g_bSPUonTopOfOSDLayer = 0;
-int g_bSPUHighlight = 0;
-unsigned g_ulSPUBaseCmdMemOffset = 0;
-unsigned g_ulSPUHighlightInfoMemOffset = 0;
-unsigned g_ulSPUColorPalette[16];
-ZOL_CursorState g_cursorLayer;
-signed char g_scYUVBrightness = 0;
-unsigned char g_ucYUVContrast = 0;
-signed char g_sMLC_HUECb_A[4];
-signed char g_sMLC_HUECb_B[4];
-signed char g_sMLC_HUECr_A[4];
-signed char g_sMLC_HUECr_B[4];
-int g_bEnableGamma = 0;
-unsigned g_ulGammaTable[256];
-
-// The compositor's view of memory and of its output.
-unsigned char *g_GP2X_VIDEO_BASE_PTR = 0;
-unsigned char *g_pGP2X_DUALCORE_MEM = 0;
-SDL_Surface *g_Screen = 0; // the simulator has no window
+// The compositor's layer state (zol_lowLevelWinState.cpp) is filled from the
+// registers before each frame; its output goes here.
 static unsigned char *s_pOut = 0;
 static int s_nOutW = 320, s_nOutH = 240;
 
@@ -254,42 +219,4 @@ void GP2XSim_RunRotate(const unsigned *b, unsigned char *video)
     const unsigned mode = rotation | (n == 1 ? 0 : (n == 2 ? 4 : 8));
     GP2XSim_DesktopHwBitBltRotate(Offset(b[0x114 / 4]), (int)(b[0x108 / 4] / n), (unsigned short)w, (unsigned short)h,
                                   Offset(b[0x110 / 4]) - m, (int)(g / n), mode);
-}
-
-// ---- Frame files ----------------------------------------------------------------------------------------
-
-static void Put16(unsigned char *p, unsigned v)
-{
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-}
-
-static void Put32(unsigned char *p, unsigned v)
-{
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
-int GP2XSim_WriteBMP(const char *name, const unsigned char *frame, int w, int h)
-{
-    FILE *f = fopen(name, "wb");
-    if (!f)
-        return 0;
-    const unsigned image = (unsigned)(w * h * 3);
-    unsigned char header[54] = {'B', 'M'};
-    Put32(header + 2, 54 + image);
-    Put32(header + 10, 54);
-    Put32(header + 14, 40);
-    Put32(header + 18, (unsigned)w);
-    Put32(header + 22, (unsigned)h);
-    Put16(header + 26, 1);
-    Put16(header + 28, 24);
-    Put32(header + 34, image);
-    Put32(header + 38, 4000);
-    Put32(header + 42, 3000);
-    bool ok = fwrite(header, 1, 54, f) == 54;
-    for (int y = h - 1; y >= 0 && ok; y--)
-        ok = fwrite(frame + (size_t)y * w * 3, 1, (size_t)w * 3, f) == (size_t)w * 3;
-    ok = (fclose(f) == 0) && ok;
-    return ok ? 1 : 0;
 }

@@ -5,6 +5,8 @@
 
 #include "zol_lowlevel.h"
 
+#include <stddef.h>
+
 // The window surface is SDL's. The compositor only needs the name, so it also
 // builds where SDL is absent (the handheld simulator).
 #if defined(__has_include)
@@ -45,6 +47,21 @@ int ZOL_LowLevelAPI_SaveBMP(const char *prefix);
 // ORVALITH_CAPTURE_EVERY: a whole number from 1 to ZOL_CAPTURE_EVERY_MAX, or -1 for any other text.
 #define ZOL_CAPTURE_EVERY_MAX 1000000
 int ZOL_WinParseCaptureEvery(const char *text);
+// Frame capture (zol_lowLevelWinCapture.cpp), shared by the desktop program
+// and the simulated handheld so that both capture alike. The settings
+// ORVALITH_CAPTURE (file name prefix) and ORVALITH_CAPTURE_EVERY (keep every
+// Nth frame): 0 with *prefix (0 when no capture is asked for) and *every, or
+// 1 after a line saying what is wrong.
+int ZOL_WinCaptureSettings(const char **prefix, int *every);
+// Writes a frame of w x h pixels (3 bytes each: blue, green, red; rows top
+// down, pitch bytes apart) as "prefix_NNNNNN.bmp", a 24-bit BMP built whole
+// in memory and written through a temporary file renamed into place, so a
+// failed write leaves no partial file. 1 on success; 0 with *err = errno
+// (0 when there is no frame to write).
+int ZOL_WinWriteCapture(const char *prefix, int number, const unsigned char *top, int w, int h, size_t pitch,
+                        int *err);
+// The one line that says capture stops because that file could not be written.
+void ZOL_WinCaptureStopped(const char *prefix, int number, int err);
 // Last step of a composition: moves the packed frame into the window, frames
 // it with the handheld picture, reads the window buttons, shows and captures.
 int ZOL_LowLevelAPI_Present(void);
@@ -120,6 +137,10 @@ extern "C" ZOL_DualCoreItemHdr *g_dualCoreItemHdr;
 extern "C" int ZOL_DualCoreThreadsRunning(void);
 // The coprocessor thread's poll interval and rest after each command (2 and 5 ms).
 extern "C" void ZOL_DualCoreSetPacing(unsigned pollMs, unsigned restMs);
+// On the virtual clock (on = 1) the coprocessor thread sleeps until the main
+// thread waits for the queue (ZOL_WaitArm940T, which ZOL_WaitVSync calls, or a
+// full queue) and then carries out everything queued at once.
+extern "C" void ZOL_DualCoreSetVirtualClock(int on);
 // Hot zones of the window picture: the button bits for a mouse position and
 // button state, and the rectangle to darken (returns 0 when over no zone).
 unsigned ZOL_WinHotZoneBits(int x, int y, int leftHeld);

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +21,7 @@
 #include "zol_lowLevelGP2XHw.h"
 #include "zol_lowLevelGP2XSim.h"
 #include "zol_coproc_layout.h"
-#include "zol_lowlevel.h"
+#include "zol_lowLevelWin.h"
 
 
 namespace {
@@ -48,9 +51,11 @@ struct Sim {
     std::string version;
     bool haveVersion = false;
     std::string root;
-    bool fixed = false;
+    std::atomic<bool> fixed{false};
     std::string capture;
     int captureEvery = 1;
+    bool captureFailed = false; // a frame could not be written: the run fails
+    bool settingsBad = false;   // a setting was refused: the machine does not start
 
     // Clock and beam.
     int line = 0;
@@ -87,6 +92,9 @@ struct Sim {
     // Second core.
     std::thread core;
     std::atomic<bool> coreRun{false};
+    std::mutex coreLock;
+    std::condition_variable coreWake;
+    bool coreGo = false; // under coreLock: a frame ends, the core carries out what is queued
 };
 
 Sim *s_sim = nullptr;
@@ -106,8 +114,7 @@ unsigned NowMs()
 {
     Sim &s = S();
     if (s.fixed) {
-        // Starts one frame in, as the desktop's virtual clock does after its title card.
-        unsigned long long n = 1ull + s.frames + 3ull * s.idleSteps;
+        unsigned long long n = s.frames + 3ull * s.idleSteps;
         return (unsigned)(n * 1000 / 60);
     }
     timespec t;
@@ -156,26 +163,34 @@ unsigned short GpioRead(unsigned off)
 // ---- Frames ----------------------------------------------------------------------------------------
 
 void CompletePendingBlits();
+void FinishCoreWork(Sim &s);
 
 void VerticalBlank()
 {
     Sim &s = S();
     CompletePendingBlits();
+    FinishCoreWork(s);
     s.frames++;
     s.readsSinceFrame = 0;
-    // Frames count from 1, as the desktop's presented frames after its title
-    // card (its file 0, which the handheld shows without a frame of its own):
-    // file n holds the same moment in both programs. While capturing, only
-    // the frames kept are drawn: nobody sees the others.
-    const bool keep = !s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0;
-    if (keep || s.capture.empty()) {
+    // Frames count from 1 like the desktop's presented frames (the first
+    // shows the title card), and the same ones are kept under the same
+    // numbers: the 1st, the (N+1)th, ... While capturing, only the frames
+    // kept are drawn: nobody sees the others.
+    const bool keep = !s.capture.empty() && (s.frames - 1) % (unsigned)s.captureEvery == 0;
+    if (keep || (s.capture.empty() && !s.captureFailed)) {
         GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
         GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     }
     if (keep) {
-        char name[300];
-        snprintf(name, sizeof name, "%s_%.6u.bmp", s.capture.c_str(), s.frames / (unsigned)s.captureEvery);
-        GP2XSim_WriteBMP(name, s.frame.data(), s.frameW, s.frameH);
+        const int number = (int)((s.frames - 1) / (unsigned)s.captureEvery);
+        int err = 0;
+        if (!ZOL_WinWriteCapture(s.capture.c_str(), number, s.frame.data(), s.frameW, s.frameH, (size_t)s.frameW * 3,
+                                 &err)) {
+            // One line, then no more attempts: the demo itself goes on.
+            ZOL_WinCaptureStopped(s.capture.c_str(), number, err);
+            s.capture.clear();
+            s.captureFailed = true;
+        }
     }
     if (!s.fixed) {
         // Real time: one frame every 1000/60 ms.
@@ -305,15 +320,19 @@ void BusLines(Sim &s)
 
 // ---- Second core -----------------------------------------------------------------------------------------
 
+// The second core. On the real clock it busy-polls the queue, as the
+// handheld's does. On the virtual clock it sleeps until a frame ends and then
+// carries out everything queued (FinishCoreWork), as the desktop's emulated
+// second core does, so that what a frame sees of its work does not depend on
+// how fast this thread runs. A main core that waits on the queue itself
+// without ending a frame is served after a second of real time.
 void CoreLoop(Sim *s)
 {
     volatile unsigned *w = (volatile unsigned *)(s->upper.data() + 0x100000);
     volatile unsigned *h = w + ZOL_CP_QUEUE_HEADER;
-    while (s->coreRun.load()) {
-        if (!(__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) || ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) == 0) {
-            std::this_thread::yield();
-            continue;
-        }
+    auto clocked = [s] { return (__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) != 0; };
+    auto pending = [h] { return ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) != 0; };
+    auto runOne = [s, w, h] {
         unsigned r = h[1];
         if (r >= 1000)
             r = 0;
@@ -326,13 +345,57 @@ void CoreLoop(Sim *s)
         // sees the final count. count falls under the lock the main core takes.
         ZOL_CP_Publish(&h[ZOL_CPQ_PROCESSED], h[ZOL_CPQ_PROCESSED] + 1);
         ZOL_CP_ChangeCount(w + ZOL_CP_QUEUE_LOCK, &h[ZOL_CPQ_COUNT], -1);
+    };
+    while (s->coreRun.load()) {
+        if (s->fixed) {
+            std::unique_lock<std::mutex> lock(s->coreLock);
+            const bool go = s->coreWake.wait_for(lock, std::chrono::seconds(1),
+                                                 [&] { return !s->coreRun.load() || (s->coreGo && pending()); });
+            if (!s->coreRun.load())
+                break;
+            if (!go && !pending())
+                continue;
+            lock.unlock();
+            while (s->coreRun.load() && clocked() && pending())
+                runOne();
+            continue;
+        }
+        if (!clocked() || !pending()) {
+            std::this_thread::yield();
+            continue;
+        }
+        runOne();
     }
+}
+
+// Virtual clock, at the end of every frame: the second core, when it runs,
+// carries out everything queued before the next frame begins.
+void FinishCoreWork(Sim &s)
+{
+    if (!s.fixed || !s.core.joinable() || !(__atomic_load_n(&Reg(0x904), __ATOMIC_ACQUIRE) & 1))
+        return;
+    volatile unsigned *h = (volatile unsigned *)(s.upper.data() + 0x100000) + 1016;
+    if (__atomic_load_n(&h[2], __ATOMIC_ACQUIRE) == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(s.coreLock);
+        s.coreGo = true;
+    }
+    s.coreWake.notify_all();
+    while (__atomic_load_n(&h[2], __ATOMIC_ACQUIRE) != 0)
+        std::this_thread::yield();
+    std::lock_guard<std::mutex> lock(s.coreLock);
+    s.coreGo = false;
 }
 
 void StopCore(Sim &s)
 {
     if (s.core.joinable()) {
-        s.coreRun = false;
+        {
+            std::lock_guard<std::mutex> lock(s.coreLock);
+            s.coreRun = false;
+        }
+        s.coreWake.notify_all();
         s.core.join();
     }
 }
@@ -488,11 +551,11 @@ void GP2XSim_Reset(void)
 
     const char *clock = getenv("ORVALITH_CLOCK");
     s.fixed = clock && strcmp(clock, "fixed") == 0;
-    const char *capture = getenv("ORVALITH_CAPTURE");
-    if (capture && *capture) {
-        const char *every = getenv("ORVALITH_CAPTURE_EVERY");
-        GP2XSim_SetCapture(capture, every ? atoi(every) : 1);
-    }
+    const char *capture = 0;
+    int every = 1;
+    s.settingsBad = ZOL_WinCaptureSettings(&capture, &every) != 0;
+    if (capture)
+        GP2XSim_SetCapture(capture, every);
     const char *mode = getenv("ORVALITH_MODE");
     if (mode && *mode)
         GP2XSim_SetOutput((unsigned)atoi(mode));
@@ -545,6 +608,7 @@ void GP2XSim_SetCapture(const char *prefix, int every)
 {
     S().capture = prefix ? prefix : "";
     S().captureEvery = every < 1 ? 1 : every;
+    S().captureFailed = false;
 }
 
 void GP2XSim_FailMap(unsigned phys)
@@ -589,8 +653,11 @@ unsigned GP2XSim_Now(void) { return NowMs(); }
 
 // ---- The access layer ------------------------------------------------------------------------------------------------
 
+// A machine whose settings were refused (the reason is printed) has no memory device.
 int GP2XHW_OpenMem(void)
 {
+    if (S().settingsBad)
+        return -1;
     S().memOpen = true;
     return 1 << 21;
 }
@@ -713,3 +780,5 @@ void GP2XHW_Close(int fd)
 }
 
 void GP2XHW_Exec(const char *, const char *) { S().launcher = true; }
+
+int GP2XHW_RunFailed(void) { return S().captureFailed ? 1 : 0; }

@@ -8,6 +8,7 @@
 
 #include <mikmod.h>
 
+#include "zol_lowlevel.h"
 #include "zol_system.h"
 
 // The second core's program as bytes, where the build embeds one.
@@ -31,7 +32,8 @@ unsigned ZOL_Sys_PlayMode(unsigned, unsigned found, int *fullScreen, int *pal)
 
 void ZOL_Sys_ShowFrame(void) {}
 
-void ZOL_Sys_TitleShown(void) {}
+// The controller shows the title card from the next vertical blank on.
+void ZOL_Sys_TitleShown(void) { ZOL_WaitVSync(); }
 
 void ZOL_Sys_FrameDone(void (*)(void)) {}
 

@@ -243,6 +243,8 @@ int ZOL_InitLowLevelAPI(const char *)
     ReadFirmwareVersion();
 
     g_nGP2XMemFd = GP2XHW_OpenMem();
+    if (g_nGP2XMemFd == -1)
+        return ZOL_ERR_INIT; // the access layer has said why
     g_nGP2XTouchFd = GP2XHW_Open("/dev/touchscreen/wm97xx", O_RDWR | O_NOCTTY);
     g_nGP2XModel = 0;
     if (g_nGP2XTouchFd != 0 && g_nGP2XTouchFd != -1)
@@ -332,7 +334,7 @@ int ZOL_FreeLowLevelAPI(int returnToLauncher)
     }
     if (returnToLauncher)
         GP2XHW_Exec("/usr/gp2x", "/usr/gp2x/gp2xmenu");
-    return 0;
+    return GP2XHW_RunFailed() ? 3 : 0;
 }
 
 // ---- Display queries ------------------------------------------------------------------------------

@@ -9,9 +9,11 @@
 // Settings come from the environment when the simulation starts, or from
 // the calls below (tests):
 //   ORVALITH_CLOCK=fixed         the real-time counter follows a virtual clock of
-//                                1000/60 ms per frame (busy waits advance it)
-//   ORVALITH_CAPTURE=prefix      every frame as prefix_000000.bmp, ... (24-bit BMP)
-//   ORVALITH_CAPTURE_EVERY=N     keeps only every Nth frame
+//                                1000/60 ms per frame (busy waits advance it); the
+//                                second core carries out what it was given at the
+//                                end of each frame, as the desktop's does
+//   ORVALITH_CAPTURE=prefix      every frame as prefix_000000.bmp, ... (24-bit BMP),
+//   ORVALITH_CAPTURE_EVERY=N     only every Nth: the desktop program's capture
 //   ORVALITH_MODE=0|12|26        the output the firmware left: panel, NTSC or PAL TV
 //   ORVALITH_SIM_MODEL=0|256|257 hardware model (256, 257: the touchscreen exists)
 //   ORVALITH_SIM_VERSION=a.b.c   contents of the firmware version file (absent if unset)
@@ -75,8 +77,6 @@ typedef struct GP2XSimDisplay {
 void GP2XSim_DecodeFrame(const GP2XSimDisplay *d, unsigned char *out, int *width, int *height);
 void GP2XSim_RunBlit(const unsigned *blit, unsigned char *video);
 void GP2XSim_RunRotate(const unsigned *blit, unsigned char *video);
-// Writes a frame as a 24-bit BMP; 1 on success.
-int GP2XSim_WriteBMP(const char *name, const unsigned char *frame, int width, int height);
 
 #ifdef __cplusplus
 }

@@ -3,59 +3,14 @@
 // composed frame inside the handheld picture, frame capture, device stubs.
 #include "zol_lowLevelWin.h"
 
-#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "zol_file.h"
 #include "zol_platform.h"
 
-// ---- Display state ---------------------------------------------------------------
-unsigned g_ulDISPLAY_MODE = 0;
-int g_nScreenSizeX = 320;
-int g_nScreenSizeY = 240;
-int g_nColorBitDepth = 16;
-int g_bTVInterlace = 1;
-
-unsigned g_ulRGBVideoMemOffset = 0;
-unsigned g_ulRGBColorTable[256];
-ZOL_RGBRegion g_RGBLayerRegion[5];
-unsigned g_ulRegionColorKey = 0;
-
-ZOL_YUVPlaneState g_YUVPlane[2];
-ZOL_YUVScalerState g_YUVScaler[4] = {{1024, 1024}, {1024, 1024}, {1024, 1024}, {1024, 1024}};
-int g_bYUVFirstPlanePriority = 1;
-
-int g_bOSDLayerEnable = 0;
-unsigned g_ulOSDHeaderEvenField = 0;
-unsigned g_ulOSDHeaderOddField = 0;
-unsigned g_ulOSDPalette[256];
-
-int g_bSPULayerEnable = 0;
-int g_bSPUonTopOfOSDLayer = 0;
-int g_bSPUHighlight = 0;
-unsigned g_ulSPUBaseCmdMemOffset = 0;
-unsigned g_ulSPUHighlightInfoMemOffset = 0;
-unsigned g_ulSPUColorPalette[16];
-
-ZOL_CursorState g_cursorLayer;
-
-signed char g_scYUVBrightness = 0;
-unsigned char g_ucYUVContrast = 0;
-signed char g_sMLC_HUECb_A[4];
-signed char g_sMLC_HUECb_B[4];
-signed char g_sMLC_HUECr_A[4];
-signed char g_sMLC_HUECr_B[4];
-
-int g_bEnableGamma = 0;
-unsigned g_ulGammaTable[256];
-
-// ---- Desktop state ------------------------------------------------------------------
-SDL_Surface *g_Screen = 0;
-unsigned char *g_GP2X_VIDEO_BASE_PTR = 0;
-unsigned char *g_pGP2X_DUALCORE_MEM = 0;
+// ---- Desktop state (the display state is in zol_lowLevelWinState.cpp) ---------------
 unsigned g_ulGP2X_FRAME_COUNT = 0;
 unsigned g_ulGP2XInputStateWinGUI = 0;
 int g_bSaveOnDisk = 0;
@@ -197,11 +152,11 @@ int ZOL_InitLowLevelAPI(const char *caption)
 
     const char *clock = getenv("ORVALITH_CLOCK");
     s_bFixedClock = clock && strcmp(clock, "fixed") == 0;
-    // On the virtual clock the emulated second core answers at once, so that
-    // its commands end within the frame that sent them, as on the handheld.
-    if (s_bFixedClock)
-        ZOL_DualCoreSetPacing(0, 0);
-    else
+    // On the virtual clock the emulated second core carries out a frame's
+    // commands at once when the frame ends (ZOL_WaitVSync), and sleeps in
+    // between, so that every run shows the same frames.
+    ZOL_DualCoreSetVirtualClock(s_bFixedClock ? 1 : 0);
+    if (!s_bFixedClock)
         ZOL_DualCoreSetPacing(2, 5);
     s_ulPresentedFrames = 0;
     s_nFrame = 0;
@@ -215,18 +170,9 @@ int ZOL_InitLowLevelAPI(const char *caption)
     g_nDiskWriteFrameID = 0;
 
     s_bCaptureFailed = false;
-    s_nCaptureEvery = 1;
-    const char *capture = getenv("ORVALITH_CAPTURE");
-    if (capture && *capture) {
-        const char *every = getenv("ORVALITH_CAPTURE_EVERY");
-        s_nCaptureEvery = every && *every ? ZOL_WinParseCaptureEvery(every) : 1;
-        if (s_nCaptureEvery < 1) {
-            printf("ORVALITH_CAPTURE_EVERY must be a whole number from 1 to %d, not \"%s\".\n", ZOL_CAPTURE_EVERY_MAX,
-                   every);
-            s_nCaptureEvery = 1;
-            return 1;
-        }
-    }
+    const char *capture = 0;
+    if (ZOL_WinCaptureSettings(&capture, &s_nCaptureEvery) != 0)
+        return 1;
 
     if (!g_pGP2X_DUALCORE_MEM)
         g_pGP2X_DUALCORE_MEM = (unsigned char *)calloc(1, ZOL_DUALCORE_MEM_SIZE);
@@ -260,23 +206,9 @@ int ZOL_InitLowLevelAPI(const char *caption)
     for (unsigned q = 0; q < 4; q++)
         ZOL_SetYUVSaturationAndHUE(q, 128, 0);
 
-    if (capture && *capture)
+    if (capture)
         ZOL_SaveOnDisk(1, capture);
     return 0;
-}
-
-int ZOL_WinParseCaptureEvery(const char *text)
-{
-    if (!text)
-        return -1;
-    long long n = 0;
-    int digits = 0;
-    for (const char *p = text; *p; p++, digits++) {
-        if (*p < '0' || *p > '9' || digits >= 8)
-            return -1;
-        n = n * 10 + (*p - '0');
-    }
-    return digits > 0 && n >= 1 && n <= ZOL_CAPTURE_EVERY_MAX ? (int)n : -1;
 }
 
 int ZOL_FreeLowLevelAPI(int)
@@ -640,8 +572,7 @@ int ZOL_LowLevelAPI_Present(void)
             int saved = ZOL_LowLevelAPI_SaveBMP(g_strSaveFilePath);
             if (!saved) {
                 // One line, then no more attempts: the demo itself goes on.
-                printf("Capture stopped: could not write %s_%.6d.bmp (%s).\n", g_strSaveFilePath,
-                       g_nDiskWriteFrameID - 1, s_nCaptureErrno ? strerror(s_nCaptureErrno) : "no frame to write");
+                ZOL_WinCaptureStopped(g_strSaveFilePath, g_nDiskWriteFrameID - 1, s_nCaptureErrno);
                 g_bSaveOnDisk = 0;
                 s_bCaptureFailed = true;
             }
@@ -662,62 +593,19 @@ int ZOL_SaveOnDisk(int on, const char *prefix)
     return 2;
 }
 
-static void Put16(unsigned char *p, unsigned v)
-{
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-}
-
-static void Put32(unsigned char *p, unsigned v)
-{
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
-// Each file is built whole in memory and written in one go, through a
-// temporary file renamed into place: a full disk never leaves a partial BMP.
+// The frame just presented: in panel modes the screen opening of the window.
 int ZOL_LowLevelAPI_SaveBMP(const char *prefix)
 {
     int w, h;
     ZOL_WinOutputSize(&w, &h);
-    char name[300];
-    snprintf(name, sizeof name, "%s_%.6d.bmp", prefix, g_nDiskWriteFrameID++);
+    const int number = g_nDiskWriteFrameID++;
     s_nCaptureErrno = 0;
     if (!g_Screen)
         return 0;
-    static unsigned char *s_file = 0; // header and pixels of the largest frame, kept between frames
-    const unsigned image = (unsigned)(w * h * 3);
-    if (!s_file)
-        s_file = (unsigned char *)malloc(54 + 720 * 576 * 3);
-    if (!s_file) {
-        s_nCaptureErrno = ENOMEM;
-        return 0;
-    }
-    unsigned char *header = s_file;
-    memset(header, 0, 54);
-    header[0] = 'B';
-    header[1] = 'M';
-    Put32(header + 2, 54 + image);
-    Put32(header + 10, 54);
-    Put32(header + 14, 40);
-    Put32(header + 18, (unsigned)w);
-    Put32(header + 22, (unsigned)h);
-    Put16(header + 26, 1);
-    Put16(header + 28, 24);
-    Put32(header + 34, image);
-    Put32(header + 38, 4000);
-    Put32(header + 42, 3000);
     const unsigned char *win = (const unsigned char *)g_Screen->pixels;
-    unsigned char *out = s_file + 54;
-    for (int y = h - 1; y >= 0; y--, out += (size_t)w * 3) {
-        const unsigned char *row = ZOL_WinIsPanel() ? win + (45 + y) * 1980 + 169 * 3 : win + y * w * 3;
-        memcpy(out, row, (size_t)w * 3);
-    }
-    if (ZOL_WriteFileAtomic(name, s_file, 54 + image, 0) != 0) {
-        s_nCaptureErrno = errno;
-        return 0;
-    }
-    return 1;
+    const bool panel = ZOL_WinIsPanel();
+    return ZOL_WinWriteCapture(prefix, number, panel ? win + 45 * 1980 + 169 * 3 : win, w, h,
+                               panel ? 1980 : (size_t)w * 3, &s_nCaptureErrno);
 }
 
 // ---- Display mode ----------------------------------------------------------------------------------
