@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zol_lowLevelGP2XHw.h"
+#include "zol_lowLevelCommon.h"
 #include "zol_lowLevelGP2XSim.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowlevel.h"
@@ -51,6 +52,7 @@ struct Sim {
     bool fixed = false;
     std::string capture;
     int captureEvery = 1;
+    std::vector<unsigned> captureFrames; // or only these frames, sorted
 
     // Clock and beam.
     int line = 0;
@@ -164,14 +166,17 @@ void VerticalBlank()
     // card (its file 0, which the handheld shows without a frame of its own):
     // file n holds the same moment in both programs. While capturing, only
     // the frames kept are drawn: nobody sees the others.
-    const bool keep = !s.capture.empty() && s.frames % (unsigned)s.captureEvery == 0;
+    const bool keep = !s.capture.empty() &&
+                      (s.captureFrames.empty() ? s.frames % (unsigned)s.captureEvery == 0
+                                               : ZOL_CaptureFrameListed(s.captureFrames.data(), (int)s.captureFrames.size(), s.frames));
     if (keep || s.capture.empty()) {
         GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
         GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     }
     if (keep) {
         char name[300];
-        snprintf(name, sizeof name, "%s_%.6u.bmp", s.capture.c_str(), s.frames / (unsigned)s.captureEvery);
+        snprintf(name, sizeof name, "%s_%.6u.bmp", s.capture.c_str(),
+                 s.captureFrames.empty() ? s.frames / (unsigned)s.captureEvery : s.frames);
         GP2XSim_WriteBMP(name, s.frame.data(), s.frameW, s.frameH);
     }
     if (!s.fixed) {
@@ -489,6 +494,18 @@ void GP2XSim_Reset(void)
     if (capture && *capture) {
         const char *every = getenv("ORVALITH_CAPTURE_EVERY");
         GP2XSim_SetCapture(capture, every ? atoi(every) : 1);
+        const char *frames = getenv("ORVALITH_CAPTURE_FRAMES");
+        if (frames && *frames) {
+            s.captureFrames.resize(ZOL_CAPTURE_FRAMES_MAX);
+            const int n = ZOL_ParseCaptureFrames(frames, s.captureFrames.data(), ZOL_CAPTURE_FRAMES_MAX);
+            s.captureFrames.resize(n > 0 ? (size_t)n : 0);
+            if (n < 1)
+                printf("ORVALITH_CAPTURE_FRAMES must be frame numbers separated by commas (at most %d, each below %u): "
+                       "no frames are captured.\n",
+                       ZOL_CAPTURE_FRAMES_MAX, ZOL_CAPTURE_FRAME_LIMIT);
+            if (n < 1)
+                s.capture.clear();
+        }
     }
     const char *mode = getenv("ORVALITH_MODE");
     if (mode && *mode)
@@ -542,6 +559,7 @@ void GP2XSim_SetCapture(const char *prefix, int every)
 {
     S().capture = prefix ? prefix : "";
     S().captureEvery = every < 1 ? 1 : every;
+    S().captureFrames.clear();
 }
 
 void GP2XSim_QueueTicks(const unsigned *ticks, int count)

@@ -12,6 +12,7 @@
 //                                1000/60 ms per frame (busy waits advance it)
 //   ORVALITH_CAPTURE=prefix      every frame as prefix_000000.bmp, ... (24-bit BMP)
 //   ORVALITH_CAPTURE_EVERY=N     keeps only every Nth frame
+//   ORVALITH_CAPTURE_FRAMES=a,b  keeps only the frames of these numbers (files named by them)
 //   ORVALITH_MODE=0|12|26        the output the firmware left: panel, NTSC or PAL TV
 //   ORVALITH_SIM_MODEL=0|256|257 hardware model (256, 257: the touchscreen exists)
 //   ORVALITH_SIM_VERSION=a.b.c   contents of the firmware version file (absent if unset)

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "zol_file.h"
+#include "zol_lowLevelCommon.h"
 #include "zol_platform.h"
 
 // ---- Display state ---------------------------------------------------------------
@@ -88,6 +89,9 @@ static bool s_bFixedClock = false;
 static unsigned s_ulPresentedFrames = 0;
 // Keep only every Nth captured frame (ORVALITH_CAPTURE_EVERY).
 static int s_nCaptureEvery = 1;
+// Or only the frames of these numbers (ORVALITH_CAPTURE_FRAMES), when s_nCaptureFrames > 0.
+static unsigned s_CaptureFrames[ZOL_CAPTURE_FRAMES_MAX];
+static int s_nCaptureFrames = 0;
 // A capture that was asked for and could not be written (reported once; the
 // program then ends with a failure status).
 static bool s_bCaptureFailed = false;
@@ -224,6 +228,17 @@ int ZOL_InitLowLevelAPI(const char *caption)
             printf("ORVALITH_CAPTURE_EVERY must be a whole number from 1 to %d, not \"%s\".\n", ZOL_CAPTURE_EVERY_MAX,
                    every);
             s_nCaptureEvery = 1;
+            return 1;
+        }
+    }
+    s_nCaptureFrames = 0;
+    const char *frames = getenv("ORVALITH_CAPTURE_FRAMES");
+    if (capture && *capture && frames && *frames) {
+        s_nCaptureFrames = ZOL_ParseCaptureFrames(frames, s_CaptureFrames, ZOL_CAPTURE_FRAMES_MAX);
+        if (s_nCaptureFrames < 1) {
+            printf("ORVALITH_CAPTURE_FRAMES must be frame numbers separated by commas (at most %d, each below %u).\n",
+                   ZOL_CAPTURE_FRAMES_MAX, ZOL_CAPTURE_FRAME_LIMIT);
+            s_nCaptureFrames = 0;
             return 1;
         }
     }
@@ -635,8 +650,13 @@ int ZOL_LowLevelAPI_Present(void)
     s_ulPresentedFrames++;
     Delay(2);
     if (g_bSaveOnDisk) {
-        // Presented frames count from 1 since initialisation; keep the 1st, the (N+1)th, ...
-        if ((s_ulPresentedFrames - 1) % (unsigned)s_nCaptureEvery == 0) {
+        // Presented frames count from 1 since initialisation; keep the 1st, the
+        // (N+1)th, ... or, from a list, the frames named by number (from 0).
+        const unsigned frame = s_ulPresentedFrames - 1;
+        if (s_nCaptureFrames > 0 ? ZOL_CaptureFrameListed(s_CaptureFrames, s_nCaptureFrames, frame)
+                                 : frame % (unsigned)s_nCaptureEvery == 0) {
+            if (s_nCaptureFrames > 0)
+                g_nDiskWriteFrameID = (int)frame;
             int saved = ZOL_LowLevelAPI_SaveBMP(g_strSaveFilePath);
             if (!saved) {
                 // One line, then no more attempts: the demo itself goes on.
