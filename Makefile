@@ -31,7 +31,7 @@ ARM_MIKMOD = $(ARM_SYSROOT)/usr/lib/arm-linux-gnueabi/libmikmod.a
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test video asan tsan fuzz bench timing clean
+.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test golden video asan tsan fuzz bench timing clean
 
 all: build
 
@@ -80,6 +80,12 @@ run: build
 
 test: build gpe
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# After an intended change of the picture: the desktop program's frames become
+# the frame table (tests/golden/frames.txt) that the frame-net tests compare with.
+golden: build
+	cd $(BUILD) && ORVALITH_GOLDEN=write ./orvalith_tests --gtest_filter='Modes/FrameNet.*'
+	@git diff --stat -- tests/golden/frames.txt 2>/dev/null || true
 
 # The whole demo as TheOrvalith.mp4 (ffmpeg encodes it); VIDEO_LAYOUT=panel
 # frames it with the handheld picture, ORVALITH_START/ORVALITH_END record a stretch.
