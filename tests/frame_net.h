@@ -446,6 +446,11 @@ inline void CheckProgram(const Program &p, unsigned mode, bool (*keep)(const Row
     const auto start = std::chrono::steady_clock::now();
     std::vector<Row> expected = Expected(mode, keep), got;
     ASSERT_FALSE(expected.empty()) << "no frames of mode " << mode << " in " << TablePath() << " (make golden)";
+    // Pictures of an earlier run would mislead the review.
+    std::error_code ec;
+    for (const auto &f : fs::directory_iterator(fs::path(ORV_BINARY_DIR) / "frame_net" / p.name, ec))
+        if (f.path().filename().string().find("_m" + std::to_string(mode) + "_f") != std::string::npos)
+            fs::remove(f.path(), ec);
     Capture(p, mode, expected, &got, stretch);
     Compare(p, expected, got);
     fs::remove_all(CaptureDir(p, mode));
