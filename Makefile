@@ -39,7 +39,7 @@ PROGRAM_SOURCES = CMakeLists.txt Makefile cmake shell lowlevel coprocessor tools
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages configure build gpe run test ci-check \
+.PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages configure build gpe run test ci-check golden \
         video asan tsan fuzz bench timing clean
 
 all: build
@@ -124,6 +124,12 @@ test: build gpe
 # them yet), so a configure that keeps what it did not find fails here.
 ci-check:
 	tests/ci/stale_configure_check.sh $(BUILD)
+
+# After an intended change of the picture: the desktop program's frames become
+# the frame table (tests/golden/frames.txt) that the frame-net tests compare with.
+golden: build
+	cd $(BUILD) && ORVALITH_GOLDEN=write ./orvalith_tests --gtest_filter='Modes/FrameNet.*'
+	@git diff --stat -- tests/golden/frames.txt 2>/dev/null || true
 
 # The whole demo as TheOrvalith.mp4 (ffmpeg encodes it); VIDEO_LAYOUT=panel
 # frames it with the handheld picture, ORVALITH_START/ORVALITH_END record a stretch.

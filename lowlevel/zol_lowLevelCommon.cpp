@@ -4,6 +4,8 @@
 // its own way: the desktop in memory, the handheld in the controller.)
 #include "zol_lowLevelCommon.h"
 
+#include <algorithm>
+
 #include "zol_lowlevel.h"
 
 const signed char g_scHUETable[256] = {
@@ -92,4 +94,37 @@ int ZOL_SetOSDPaletteUsingRGB(unsigned short first, const unsigned *rgbaColours,
         list[i] = (c & 0xFF000000u) | ZOL_RGBtoV(r, g, b) << 16 | ZOL_RGBtoU(r, g, b) << 8 | ZOL_RGBtoY(r, g, b);
     }
     return ZOL_SetOSDPalette(first, list, (unsigned short)n);
+}
+
+// ---- Capture settings ------------------------------------------------------------------
+
+int ZOL_ParseCaptureFrames(const char *text, unsigned *frames, int max)
+{
+    if (!text || !*text)
+        return -1;
+    int count = 0;
+    const char *p = text;
+    for (;;) {
+        unsigned long long n = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9'; p++, digits++) {
+            n = n * 10 + (unsigned)(*p - '0');
+            if (n >= ZOL_CAPTURE_FRAME_LIMIT)
+                return -1;
+        }
+        if (digits == 0 || count >= max)
+            return -1;
+        frames[count++] = (unsigned)n;
+        if (*p == 0)
+            break;
+        if (*p++ != ',')
+            return -1;
+    }
+    std::sort(frames, frames + count);
+    return (int)(std::unique(frames, frames + count) - frames);
+}
+
+int ZOL_CaptureFrameListed(const unsigned *frames, int count, unsigned frame)
+{
+    return count > 0 && std::binary_search(frames, frames + count, frame);
 }

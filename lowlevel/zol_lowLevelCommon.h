@@ -11,6 +11,16 @@ extern "C" {
 // Entry k = 127 * sin(2 pi k / 256), truncated toward zero.
 extern const signed char g_scHUETable[256];
 
+// ORVALITH_CAPTURE_FRAMES, shared by both programs' frame capture: frame
+// numbers (as the capture files number them) separated by commas, each a
+// whole number below ZOL_CAPTURE_FRAME_LIMIT, at most max of them. Fills
+// frames[] sorted without repeats and returns how many; -1 for any other text.
+#define ZOL_CAPTURE_FRAME_LIMIT 100000000u
+#define ZOL_CAPTURE_FRAMES_MAX 4096
+int ZOL_ParseCaptureFrames(const char *text, unsigned *frames, int max);
+// 1 when frame is among the count sorted frames.
+int ZOL_CaptureFrameListed(const unsigned *frames, int count, unsigned frame);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "zol_file.h"
 #include "zol_shell.h"
 #include "zol_lowLevelWin.h"
+#include "zol_lowLevelCommon.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +207,45 @@ TEST(Settings, CaptureEveryTakesWholeNumbersInItsRange)
         EXPECT_EQ(ZOL_WinParseCaptureEvery(c.text), c.expected) << c.text;
 }
 
+TEST(Settings, CaptureFramesTakesAListOfFrameNumbers)
+{
+    struct Case {
+        const char *text;
+        std::vector<unsigned> expected; // empty: refused
+    } cases[] = {{"0", {0}},
+                 {"7,3,3,99999999", {3, 7, 99999999}},
+                 {"100000000", {}},
+                 {"", {}},
+                 {"1,,2", {}},
+                 {"1,", {}},
+                 {",1", {}},
+                 {"1 2", {}},
+                 {"-1", {}},
+                 {"1,2,3,4,5", {}}}; // more than the room given
+    for (const Case &c : cases) {
+        unsigned frames[4];
+        const int n = ZOL_ParseCaptureFrames(c.text, frames, 4);
+        if (c.expected.empty())
+            EXPECT_EQ(n, -1) << c.text;
+        else
+            EXPECT_EQ(std::vector<unsigned>(frames, frames + std::max(n, 0)), c.expected) << c.text;
+    }
+    const unsigned listed[] = {2, 5, 9};
+    for (unsigned f = 0; f < 11; f++)
+        EXPECT_EQ(ZOL_CaptureFrameListed(listed, 3, f), f == 2 || f == 5 || f == 9) << f;
+}
+
+// Only the listed frames are written, under their own numbers.
+TEST_F(Files, CaptureFramesWritesTheListedFramesOnly)
+{
+    RunResult r = RunProgramIn(dir, "ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_END=4000 ORVALITH_CAPTURE=f "
+                                    "ORVALITH_CAPTURE_FRAMES=61,0,200", "");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(CountEntries(dir), 3u);
+    for (const char *name : {"f_000000.bmp", "f_000061.bmp", "f_000200.bmp"})
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
 TEST_F(Files, BadSettingsAreRefusedBeforeAnythingRuns)
 {
     struct Case {
@@ -213,6 +254,8 @@ TEST_F(Files, BadSettingsAreRefusedBeforeAnythingRuns)
         {"ORVALITH_MODE=0 ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=abc",
          "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"abc\".\n"},
         {"ORVALITH_MODE=0 ORVALITH_CAPTURE=f ORVALITH_CAPTURE_EVERY=3000000000", "from 1 to 1000000"},
+        {"ORVALITH_MODE=0 ORVALITH_CAPTURE=f ORVALITH_CAPTURE_FRAMES=1,x",
+         "ORVALITH_CAPTURE_FRAMES must be frame numbers separated by commas (at most 4096, each below 100000000).\n"},
         {"ORVALITH_MODE=abc", "ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not "
                               "\"abc\".\n"},
         {"ORVALITH_MODE=-1", "must be 0 (panel 320x240)"},

@@ -1,6 +1,7 @@
 // The fractal maps: the first frame, the map clear and curve switch at the
-// half, the scroll switch at 17000 ms, the speed rule for repeated times, the
-// ribbon's band rule, and curves wrapping at the map edges.
+// half, the grey of the fades at their edges, the scroll switch at 17000 ms,
+// the speed rule for repeated times, the ribbon's band rule, and curves
+// wrapping at the map edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,28 @@ TEST_F(Fract, ScrollStepsHalveFrom17000)
         for (unsigned short p : frame)
             count += p == mark;
         EXPECT_EQ(count, col + 256 < 320 ? 2 : 1); // tiled across the width
+    }
+}
+
+// The grey behind the bands follows the fades: black in, dark grey 56, up
+// to 160 at the half, 159 after it, dark again, up to 240 at the end. Each
+// frame is painted as one frame's step on a fresh map, so the grey fills
+// nearly the whole frame.
+TEST_F(Fract, BackgroundGreyFollowsTheFadesAtTheirEdges)
+{
+    struct Case {
+        unsigned t;
+        unsigned short grey; // RGB565
+    } cases[] = {{0, 0x0000},     {500, 0x18E3},   {999, 0x39C7},   {1000, 0x39C7},  {16000, 0x39C7},
+                 {16999, 0xA514}, {17000, 0x9CF3}, {17999, 0x39C7}, {33000, 0x39C7}, {33999, 0xF79E}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.t);
+        std::memset(g_ucMap, 0, sizeof g_ucMap);
+        s_ClearMapMiddlePart = c.t >= 17000;
+        s_PrevAbsTime = c.t;
+        ZOL_DP_Fract_Paint(c.t, 34000, 0);
+        const unsigned short *f = Shown();
+        EXPECT_GT(std::count(f, f + 320 * 240, c.grey), 320 * 240 / 2);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "zol_lowLevelCommon.h"
 #include "zol_platform.h"
 
 // ---- Desktop state (the display state is in zol_lowLevelWinState.cpp) ---------------
@@ -43,6 +44,9 @@ static bool s_bFixedClock = false;
 static unsigned s_ulPresentedFrames = 0;
 // Keep only every Nth captured frame (ORVALITH_CAPTURE_EVERY).
 static int s_nCaptureEvery = 1;
+// Or only the frames of these numbers (ORVALITH_CAPTURE_FRAMES), when s_nCaptureFrames > 0.
+static unsigned s_CaptureFrames[ZOL_CAPTURE_FRAMES_MAX];
+static int s_nCaptureFrames = 0;
 // A capture that was asked for and could not be written (reported once; the
 // program then ends with a failure status).
 static bool s_bCaptureFailed = false;
@@ -171,7 +175,7 @@ int ZOL_InitLowLevelAPI(const char *caption)
 
     s_bCaptureFailed = false;
     const char *capture = 0;
-    if (ZOL_WinCaptureSettings(&capture, &s_nCaptureEvery) != 0)
+    if (ZOL_WinCaptureSettings(&capture, &s_nCaptureEvery, s_CaptureFrames, &s_nCaptureFrames) != 0)
         return 1;
 
     if (!g_pGP2X_DUALCORE_MEM)
@@ -567,8 +571,12 @@ int ZOL_LowLevelAPI_Present(void)
     s_ulPresentedFrames++;
     Delay(2);
     if (g_bSaveOnDisk) {
-        // Presented frames count from 1 since initialisation; keep the 1st, the (N+1)th, ...
-        if ((s_ulPresentedFrames - 1) % (unsigned)s_nCaptureEvery == 0) {
+        // Presented frames count from 1 since initialisation; keep the 1st, the
+        // (N+1)th, ... or, from a list, the frames named by number (from 0).
+        int number = 0;
+        if (ZOL_WinCaptureKeeps(s_ulPresentedFrames - 1, s_nCaptureEvery, s_CaptureFrames, s_nCaptureFrames, &number)) {
+            if (s_nCaptureFrames > 0)
+                g_nDiskWriteFrameID = number;
             int saved = ZOL_LowLevelAPI_SaveBMP(g_strSaveFilePath);
             if (!saved) {
                 // One line, then no more attempts: the demo itself goes on.

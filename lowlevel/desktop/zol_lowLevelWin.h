@@ -49,10 +49,15 @@ int ZOL_LowLevelAPI_SaveBMP(const char *prefix);
 int ZOL_WinParseCaptureEvery(const char *text);
 // Frame capture (zol_lowLevelWinCapture.cpp), shared by the desktop program
 // and the simulated handheld so that both capture alike. The settings
-// ORVALITH_CAPTURE (file name prefix) and ORVALITH_CAPTURE_EVERY (keep every
-// Nth frame): 0 with *prefix (0 when no capture is asked for) and *every, or
-// 1 after a line saying what is wrong.
-int ZOL_WinCaptureSettings(const char **prefix, int *every);
+// ORVALITH_CAPTURE (file name prefix), ORVALITH_CAPTURE_EVERY (keep every
+// Nth frame) and ORVALITH_CAPTURE_FRAMES (or keep only the frames of these
+// numbers, into frames[ZOL_CAPTURE_FRAMES_MAX]): 0 with *prefix (0 when no
+// capture is asked for), *every and *count (0 without a list), or 1 after a
+// line saying what is wrong.
+int ZOL_WinCaptureSettings(const char **prefix, int *every, unsigned *frames, int *count);
+// Whether frame n (from 0, the title card's frame first) is kept, and the
+// number of its file: n itself for a listed frame, else n / every.
+int ZOL_WinCaptureKeeps(unsigned frame, int every, const unsigned *frames, int count, int *number);
 // Writes a frame of w x h pixels (3 bytes each: blue, green, red; rows top
 // down, pitch bytes apart) as "prefix_NNNNNN.bmp", a 24-bit BMP built whole
 // in memory and written through a temporary file renamed into place, so a

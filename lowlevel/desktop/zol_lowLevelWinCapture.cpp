@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "zol_file.h"
+#include "zol_lowLevelCommon.h"
 
 int ZOL_WinParseCaptureEvery(const char *text)
 {
@@ -24,10 +25,11 @@ int ZOL_WinParseCaptureEvery(const char *text)
     return digits > 0 && n >= 1 && n <= ZOL_CAPTURE_EVERY_MAX ? (int)n : -1;
 }
 
-int ZOL_WinCaptureSettings(const char **prefix, int *every)
+int ZOL_WinCaptureSettings(const char **prefix, int *every, unsigned *frames, int *count)
 {
     *prefix = 0;
     *every = 1;
+    *count = 0;
     const char *capture = getenv("ORVALITH_CAPTURE");
     if (!capture || !*capture)
         return 0;
@@ -38,9 +40,29 @@ int ZOL_WinCaptureSettings(const char **prefix, int *every)
                text);
         return 1;
     }
+    const char *list = getenv("ORVALITH_CAPTURE_FRAMES");
+    if (list && *list) {
+        *count = ZOL_ParseCaptureFrames(list, frames, ZOL_CAPTURE_FRAMES_MAX);
+        if (*count < 1) {
+            printf("ORVALITH_CAPTURE_FRAMES must be frame numbers separated by commas (at most %d, each below %u).\n",
+                   ZOL_CAPTURE_FRAMES_MAX, ZOL_CAPTURE_FRAME_LIMIT);
+            *count = 0;
+            return 1;
+        }
+    }
     *prefix = capture;
     *every = n;
     return 0;
+}
+
+int ZOL_WinCaptureKeeps(unsigned frame, int every, const unsigned *frames, int count, int *number)
+{
+    if (count > 0) {
+        *number = (int)frame;
+        return ZOL_CaptureFrameListed(frames, count, frame);
+    }
+    *number = (int)(frame / (unsigned)every);
+    return frame % (unsigned)every == 0;
 }
 
 static void Put16(unsigned char *p, unsigned v)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "zol_lowLevelGP2XHw.h"
+#include "zol_lowLevelCommon.h"
 #include "zol_lowLevelGP2XSim.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowLevelWin.h"
@@ -56,6 +57,7 @@ struct Sim {
     int captureEvery = 1;
     bool captureFailed = false; // a frame could not be written: the run fails
     bool settingsBad = false;   // a setting was refused: the machine does not start
+    std::vector<unsigned> captureFrames; // or only the frames of these numbers
 
     // Clock and beam.
     int line = 0;
@@ -174,15 +176,16 @@ void VerticalBlank()
     s.readsSinceFrame = 0;
     // Frames count from 1 like the desktop's presented frames (the first
     // shows the title card), and the same ones are kept under the same
-    // numbers: the 1st, the (N+1)th, ... While capturing, only the frames
-    // kept are drawn: nobody sees the others.
-    const bool keep = !s.capture.empty() && (s.frames - 1) % (unsigned)s.captureEvery == 0;
+    // numbers. While capturing, only the frames kept are drawn: nobody sees
+    // the others.
+    int number = 0;
+    const bool keep = !s.capture.empty() && ZOL_WinCaptureKeeps(s.frames - 1, s.captureEvery, s.captureFrames.data(),
+                                                                (int)s.captureFrames.size(), &number);
     if (keep || (s.capture.empty() && !s.captureFailed)) {
         GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
         GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     }
     if (keep) {
-        const int number = (int)((s.frames - 1) / (unsigned)s.captureEvery);
         int err = 0;
         if (!ZOL_WinWriteCapture(s.capture.c_str(), number, s.frame.data(), s.frameW, s.frameH, (size_t)s.frameW * 3,
                                  &err)) {
@@ -552,8 +555,10 @@ void GP2XSim_Reset(void)
     const char *clock = getenv("ORVALITH_CLOCK");
     s.fixed = clock && strcmp(clock, "fixed") == 0;
     const char *capture = 0;
-    int every = 1;
-    s.settingsBad = ZOL_WinCaptureSettings(&capture, &every) != 0;
+    int every = 1, count = 0;
+    s.captureFrames.resize(ZOL_CAPTURE_FRAMES_MAX);
+    s.settingsBad = ZOL_WinCaptureSettings(&capture, &every, s.captureFrames.data(), &count) != 0;
+    s.captureFrames.resize((size_t)count);
     if (capture)
         GP2XSim_SetCapture(capture, every);
     const char *mode = getenv("ORVALITH_MODE");

@@ -13,7 +13,8 @@
 //                                second core carries out what it was given at the
 //                                end of each frame, as the desktop's does
 //   ORVALITH_CAPTURE=prefix      every frame as prefix_000000.bmp, ... (24-bit BMP),
-//   ORVALITH_CAPTURE_EVERY=N     only every Nth: the desktop program's capture
+//   ORVALITH_CAPTURE_EVERY=N     only every Nth, or
+//   ORVALITH_CAPTURE_FRAMES=a,b  only the frames of these numbers: the desktop program's capture
 //   ORVALITH_MODE=0|12|26        the output the firmware left: panel, NTSC or PAL TV
 //   ORVALITH_SIM_MODEL=0|256|257 hardware model (256, 257: the touchscreen exists)
 //   ORVALITH_SIM_VERSION=a.b.c   contents of the firmware version file (absent if unset)
