@@ -37,7 +37,7 @@ constexpr double kCuts[] = {16.0, 24.0, 30.0, 38.0, 44.0, 52.0, 58.0, 116.0, 126
 // After the boot bar (1.75 s of module time) the rows are sixteenths.
 constexpr double kBootSeconds = 1.75;
 // Module time at which the final fade begins: nothing is struck after it.
-constexpr double kFadeStart = 301.25;
+constexpr double kFadeStart = 300.75;
 
 uint16_t u16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t u32(const unsigned char *p) { return uint32_t(u16(p)) | (uint32_t(u16(p + 2)) << 16); }
