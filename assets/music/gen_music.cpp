@@ -4,27 +4,34 @@
 //
 //   gen_music OUTPUT.it
 //
-// The tune follows the demo's running order. Module times (the music starts
-// 2.25 s into the demo):
+// The tune follows the demo's running order and marks the cuts of the
+// picture inside the parts. Module times (the music starts 2.25 s into the
+// demo, so demo time = module time + 2.25):
 //
 //     0.00  boot bar: power-on beep and memory check
-//     1.75  intro: terminal clicks, then pads and bells under the group logos,
-//           a groove that builds, the reed's first taste of the theme, the
-//           title hit and a snare roll                              (31 bars)
+//     1.75  intro: terminal clicks over a drone until the first logo (13.75),
+//           then one change per logo and word: bells, a heartbeat, the
+//           groove, claps, the reed's first taste of the main theme, the
+//           title hit (55.75) and a snare roll                       (31 bars)
 //    63.75  lights: the main theme on the saw lead; the answer starts in a
 //           breakdown and builds back up                            (20 bars)
-//   103.75  3D scenes: the second theme on the reed over a broken beat, then
-//           both leads together, the loudest stretch and a tom fill (25 bars)
+//   103.75  3D scenes: five scenes of five bars, each begun by a crash after
+//           a beat's break (113.75, 123.75, 133.75, 143.75): the second
+//           theme on the reed, the answer on the lead with the reed below,
+//           the second theme on the lead, a tom fill               (25 bars)
 //   153.75  blobs: the drop: glassy pads and bells, a half-time beat (10 bars)
-//   173.75  voxel landscape: bouncy chip tune in C major            (14 bars)
+//   173.75  voxel landscape: bouncy chip tune in C major with a
+//           breakdown                                               (14 bars)
 //   201.75  fractals: the acid bass alone, then reed and saw lead answering
-//           each other in E minor                                   (17 bars)
+//           each other in E minor; a hit on the grey flash (218.75)  (17 bars)
 //   235.75  twister and credits: both themes a tone higher, an outro on the
-//           reed and a final chord that fades out by 302.25      (33.5 bars)
+//           reed and a final chord that fades out from 300.75 by 302.25
+//                                                                 (33.5 bars)
 //   302.75  end
 //
-// After the boot bar every bar lasts exactly 2 s in any player (see timing()),
-// so every section starts on a pattern boundary at its demo time.
+// After the boot bar every bar lasts exactly 2 s in libmikmod's mixer at
+// 44.1 and 22.05 kHz and every row 125 ms within about a millisecond (see
+// timing()), so every section starts on a pattern boundary at its demo time.
 // Standard library only; the output is the same on every run.
 
 #include <algorithm>
@@ -1363,10 +1370,13 @@ const std::vector<int> kAMinor = {9, 11, 0, 2, 4, 5, 7};
 // ---------------------------------------------------------------------------
 // Themes
 
-// Main theme over Am F C G Am F C E; '/' scoops into a note with portamento.
+// Main theme over Am F C G Am F C E: a falling-and-rising hook (long,
+// long, short, short, held) stated, sequenced a third higher over C, then
+// varied with a leap in its second half and closed on the dominant.
 const char *const kThemeA =
-    "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 /D5:8 |"
-    "A4:3 C5:3 E5:2 A5:6 B5:2 | C6:3 B5:3 A5:2 F5:6 A5:2 | G5:3 E5:3 C5:2 D5:4 E5:4 | B4:3 G#4:3 B4:2 /E5:8";
+    "E5:3 D5:3 C5:2 D5:2 E5:6 | F5:3 E5:3 C5:2 A4:8 | G5:3 F5:3 E5:2 F5:2 G5:6 | D5:3 E5:3 D5:2 B4:8 |"
+    "E5:3 D5:3 C5:2 D5:2 E5:4 A5:2 | C6:3 B5:3 A5:2 G5:2 A5:6 | G5:3 E5:3 C5:2 D5:2 E5:2 D5:4 |"
+    "G#4:3 B4:3 D5:2 /E5:8";
 // Its answer, climbing higher, over Am F C G Am F Dm E.
 const char *const kThemeA2 =
     "A5:3 G5:3 E5:2 A5:4 C6:4 | A5:3 G5:3 F5:2 /C6:8 | E6:3 D6:3 C6:2 G5:6 C6:2 | B5:3 A5:3 G5:2 /D6:8 |"
@@ -1529,7 +1539,7 @@ void intro()
     drums(26, 1, "X.......X.......", "", kHats8, "", -6);
     bassLine(C_BASS, 24, p24, "R.....r.R.....r.", BASS, 50);
     play(Voice{C_LEAD2, REED, 38, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
-         "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:6 C5:2 | D5:4 F5:4 E5:3 D5:3 B4:2");
+         "E5:3 D5:3 C5:2 D5:2 E5:6 | F5:3 E5:3 C5:2 A4:8 | D5:3 E5:3 F5:2 E5:4 D5:2 B4:2");
     riser(R(25), R(26, 15), 4, 32, 0x04);
     snareRoll(27, 1, 16, 50);
 
@@ -1570,12 +1580,12 @@ void lights()
     pads(b0, intro, PAD, 20);
     drums(b0, 4, kFour, kBackbeat, kHats8, "", -4);
     drumLine(C_SNARE, b0 + 3, "....C.......Cgsg", kSnare, -4);
-    bassLine(C_BASS, b0, intro, "..r...r...r...o.", BASS, 40);
+    bassLine(C_BASS, b0, intro, "..r...r...r...o.", BASS, 56);
     // Bars 4-11: the main theme over the full groove and the pluck arpeggio.
     crash(R(b0 + 4), 46);
     pads(b0 + 4, kProgA, PAD, 22);
     drums(b0 + 4, 8, kFour, kBackbeat, kHats16, kOpenOff);
-    bassLine(C_BASS, b0 + 4, kProgA, "..r...r...r...o.", BASS, 42);
+    bassLine(C_BASS, b0 + 4, kProgA, "..r...r...r...o.", BASS, 58);
     arps(b0 + 4, kProgA, "0123432101234321", nt("E4"), PLUCK, 22, 10);
     play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 4), kThemeA);
     drumLine(C_SNARE, b0 + 11, "....C...g.s.SsSS", kSnare);
@@ -1606,7 +1616,7 @@ void lights()
     crash(R(b0 + 16), 50);
     pads(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), PAD, 22);
     drums(b0 + 16, 4, kFour, kBackbeat, kHats16, kOpenOff, 2);
-    bassLine(C_BASS, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), ".rrr.rrr.rro.rrr", BASS, 42);
+    bassLine(C_BASS, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), ".rrr.rrr.rro.rrr", BASS, 58);
     chipChords(C_BELL, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "x-.x-.x-x-.x-.x-", nt("A5"), 14);
     arps(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "0123432101234321", nt("E4"), PLUCK, 20, 9);
     drumLine(C_SNARE, b0 + 19, "....C...SsSsSSSS", kSnare, 2);
@@ -1736,7 +1746,7 @@ void blobs()
     drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -14);
     // Build into the landscape.
     g.off(C_ARP, R(b0 + 8));
-    bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 36);
+    bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 52);
     drums(b0 + 8, 2, kFour, "", "..x...x...x...x.", "", -12);
     snareRoll(b0 + 10, 2, 12, 42);
     riser(R(b0 + 8), R(b0 + 9, 15), 4, 30, 0x05);
@@ -1754,13 +1764,20 @@ void voxel()
         drums(b0 + b, 1, "X......X..X.....", fill ? "....S..g.g..SgSS" : "....S..g.g..S..g", "xoxoxoxoxoxoxoxo",
               "..s...s...s...O.", -4);
     }
+    // Bars 8-9: the beat drops out under the tune, a shaker and a held bass
+    // keep time, a riser brings the groove back.
+    drums(b0 + 8, 2, "", "", "....x.......x...", "s.s.S.s.s.s.S.s.", -10);
+    riser(R(b0 + 9), R(b0 + 9, 12), 4, 30, 0x05);
     drums(b0 + 12, 1, kFour, "....S.......S...", kHats16, "", -2);
     drums(b0 + 13, 1, "X.X.X.X.X.X.X.X.", "", "", "", -4);
     snareRoll(b0 + 14, 1, 24, 56);
-    bassLine(C_BASS, b0, Prog(prog.begin(), prog.begin() + 12), "R.o.r.o.R.o.r.of", BASS, 38);
-    bassLine(C_BASS, b0 + 12, {"Am", "B7"}, "r.r.r.r.r.r.r.r.", BASS, 36);
+    bassLine(C_BASS, b0, Prog(prog.begin(), prog.begin() + 8), "R.o.r.o.R.o.r.of", BASS, 54);
+    bassLine(C_BASS, b0 + 8, Prog(prog.begin() + 8, prog.begin() + 10), "R.......r.......", BASS, 50);
+    bassLine(C_BASS, b0 + 10, Prog(prog.begin() + 10, prog.begin() + 12), "R.o.r.o.R.o.r.of", BASS, 56);
+    bassLine(C_BASS, b0 + 12, {"Am", "B7"}, "r.r.r.r.r.r.r.r.", BASS, 52);
     crash(R(b0 + 4), 42);
-    crash(R(b0 + 8), 46);
+    crash(R(b0 + 8), 30);
+    accent(R(b0 + 10), 50, 62);
     // The scroller tune: a square-wave lead with echo.
     play(Voice{C_LEAD, CHIP, 26, 0, 0x34, 4, 0x18, C_ECHO, 3, 11}, R(b0),
          "E5:2 G5:2 C6:2 G5:2 E5:2 G5:2 C6:2 D6:2 | D6:4 B5:2 G5:2 D5:4 G5:4 |"
@@ -1803,10 +1820,10 @@ void fractals()
             }
             bool accent = std::isupper(p) != 0;
             if (slides[s] == 's') {
-                g.note(C_BASS2, row + s, n, 0, accent ? 40 : 32);
+                g.note(C_BASS2, row + s, n, 0, accent ? 54 : 46);
                 g.fx(C_BASS2, row + s, 'G', 0x60);
             } else {
-                g.note(C_BASS2, row + s, n, ACID, accent ? 40 : 32);
+                g.note(C_BASS2, row + s, n, ACID, accent ? 54 : 46);
                 g.fx(C_BASS2, row + s, 'O', accent ? offs / 2 : offs);
             }
         }
@@ -1830,7 +1847,7 @@ void fractals()
     play(Voice{C_LEAD2, REED, 30, 0, 0x64, 4, 0x10, -1, 3, 0}, R(b0 + 12), "E5:8 D5:8 | E5:16 | F#5:16 | D#5:16");
     // Bar 116: the turn towards B minor.
     pads(b0 + 16, {"F#"}, PAD, 26);
-    bassLine(C_BASS, b0 + 16, {"F#"}, "R.......r.r.r.r.", BASS, 40);
+    bassLine(C_BASS, b0 + 16, {"F#"}, "R.......r.r.r.r.", BASS, 56);
     g.off(C_BASS2, R(b0 + 16));
     g.note(C_KICK, R(b0 + 16), 60, KICK, 60);
     snareRoll(b0 + 17, 1, 26, 58);
@@ -1852,9 +1869,9 @@ void finale()
     drums(b0, 24, kFour, kBackbeat, kHats16, kOpenOff);
     drumLine(C_SNARE, b0 + 7, "....C.......CgSS", kSnare);
     drumLine(C_SNARE, b0 + 15, "....C...SsSsSSSS", kSnare);
-    bassLine(C_BASS, b0, a, "..r...r...r...o.", BASS, 42);
-    bassLine(C_BASS, b0 + 8, a2, ".rrr.rrr.rro.rrr", BASS, 40);
-    bassLine(C_BASS, b0 + 16, bb, ".rro.rro.rro.rro", BASS, 42);
+    bassLine(C_BASS, b0, a, "..r...r...r...o.", BASS, 58);
+    bassLine(C_BASS, b0 + 8, a2, ".rrr.rrr.rro.rrr", BASS, 56);
+    bassLine(C_BASS, b0 + 16, bb, ".rro.rro.rro.rro", BASS, 58);
     arps(b0, all, "0123432101234321", nt("F#4"), PLUCK, 22, 10);
     Voice lead{C_LEAD, LEAD, 44, up, 0x64, 3, 0x18, C_ECHO, 3, 18};
     play(lead, R(b0), kThemeA);
@@ -1880,12 +1897,12 @@ void finale()
     pads(o, outro, PAD, 24);
     drums(o, 4, kFour, kBackbeat, kHats8, "", -6);
     drums(o + 4, 2, "X.......X.......", "", "x.x.x.x.x.x.x.x.", "", -16);
-    bassLine(C_BASS, o, Prog(outro.begin(), outro.begin() + 4), "..r...r...r...r.", BASS, 38);
+    bassLine(C_BASS, o, Prog(outro.begin(), outro.begin() + 4), "..r...r...r...r.", BASS, 54);
     forChords(o + 4, Prog(outro.begin() + 4, outro.end()),
               [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 36); });
     Voice soft{C_LEAD2, REED, 38, up, 0x64, 3, 0x18, C_ECHO, 3, 15};
     play(soft, R(o),
-         "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 D5:8");
+         melodyBars(parseMelody(kThemeA), 0, 4));
     g.ramp(C_LEAD2, R(o) + 1, R(o + 4), 38, 28);
     arps(o, Prog(outro.begin(), outro.begin() + 4), "0123432101234321", nt("F#4"), PLUCK, 18, 9);
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(o + 4),
