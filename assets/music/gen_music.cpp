@@ -1753,6 +1753,8 @@ void blobs()
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(b0 + 8), "C6:8 A5:8 | B5:8 D6:8");
 }
 
+int channelVolume(int ch, int row);
+
 void voxel()
 {
     const int b0 = 86;
@@ -1764,15 +1766,15 @@ void voxel()
         drums(b0 + b, 1, "X......X..X.....", fill ? "....S..g.g..SgSS" : "....S..g.g..S..g", "xoxoxoxoxoxoxoxo",
               "..s...s...s...O.", -4);
     }
-    // Bars 8-9: the beat drops out under the tune, a shaker and a held bass
-    // keep time, a riser brings the groove back.
+    // Bars 8-9: the beat and the bass drop out under the tune, a shaker
+    // keeps time, a riser brings the groove back.
     drums(b0 + 8, 2, "", "", "....x.......x...", "s.s.S.s.s.s.S.s.", -10);
     riser(R(b0 + 9), R(b0 + 9, 12), 4, 30, 0x05);
     drums(b0 + 12, 1, kFour, "....S.......S...", kHats16, "", -2);
     drums(b0 + 13, 1, "X.X.X.X.X.X.X.X.", "", "", "", -4);
     snareRoll(b0 + 14, 1, 24, 56);
     bassLine(C_BASS, b0, Prog(prog.begin(), prog.begin() + 8), "R.o.r.o.R.o.r.of", BASS, 54);
-    bassLine(C_BASS, b0 + 8, Prog(prog.begin() + 8, prog.begin() + 10), "R.......r.......", BASS, 50);
+    g.off(C_BASS, R(b0 + 8));
     bassLine(C_BASS, b0 + 10, Prog(prog.begin() + 10, prog.begin() + 12), "R.o.r.o.R.o.r.of", BASS, 56);
     bassLine(C_BASS, b0 + 12, {"Am", "B7"}, "r.r.r.r.r.r.r.r.", BASS, 52);
     crash(R(b0 + 4), 42);
@@ -1788,6 +1790,15 @@ void voxel()
          "D6:2 E6:2 F6:2 D6:2 B5:4 G5:4 | C6:12*47 r:4 | A5:4 C6:4 E6:8 | D#6:8 B5:4 F#5:4");
     arps(b0, prog, "0.1.2.1.0.1.2.1.", nt("C5"), PLUCK, 16, 0);
     swell(R(b0 + 14), 38);
+    // Everything steps back in the breakdown.
+    for (int ch : {int(C_LEAD), int(C_ECHO), int(C_ARP), int(C_PAD1), int(C_PAD2), int(C_PAD3)}) {
+        for (int r = R(b0 + 8); r < R(b0 + 10); ++r) {
+            Cell &c = g.at(ch, r);
+            if (c.vol >= 0) c.vol = c.vol * 5 / 8;
+            else if (r == R(b0 + 8)) c.vol = channelVolume(ch, r) * 5 / 8;
+        }
+        if (g.at(ch, R(b0 + 10)).vol < 0) g.at(ch, R(b0 + 10)).vol = channelVolume(ch, R(b0 + 8) - 1);
+    }
 }
 
 void fractals()
@@ -1866,7 +1877,11 @@ void finale()
     all.insert(all.end(), bb.begin(), bb.end());
     crash(R(b0), 56);
     pads(b0, all, PAD, 22);
-    drums(b0, 24, kFour, kBackbeat, kHats16, kOpenOff);
+    // The theme comes back over a half-time beat; the full groove joins
+    // half way through it.
+    drums(b0, 4, "X.........X.....", "........C.......", kHats8, "", -2);
+    drums(b0 + 4, 20, kFour, kBackbeat, kHats16, kOpenOff);
+    crash(R(b0 + 4), 46);
     drumLine(C_SNARE, b0 + 7, "....C.......CgSS", kSnare);
     drumLine(C_SNARE, b0 + 15, "....C...SsSsSSSS", kSnare);
     bassLine(C_BASS, b0, a, "..r...r...r...o.", BASS, 58);
