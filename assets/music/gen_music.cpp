@@ -1496,7 +1496,7 @@ void intro()
          "A5:3 C6:3 E6:2 A6:8 | r:8 G6:4 E6:4 | F6:3 E6:3 C6:2 A5:8 | r:8 E6:4 C6:4");
     typing(rng, R(6), R(8), 2, 8, 14);
     // Bars 10-12: the word WITH. A heartbeat kick and a shaker.
-    accent(R(10), 34, 50, 0);
+    accent(R(10), 44, 52, 0);
     pads(10, {"C", "G", "E"}, SOFTPAD, 26);
     forChords(10, {"C", "G", "E"}, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 26); });
     drums(10, 3, "x.......o.......", "", "", "s.s.S.s.s.s.S.s.", -6);
@@ -1515,7 +1515,8 @@ void intro()
     arps(13, p13, "0123432101234321", nt("E4"), PLUCK, 22, 10);
     // Bars 17-19: the word AND. The pads open up; sixteenth hats.
     Prog p17 = {"Am", "F", "G"};
-    accent(R(17), 42, 60);
+    accent(R(17), 46, 62);
+    g.note(C_BASS, R(17), nt("A1"), BASS, 60);
     pads(17, p17, PAD, 20);
     drums(17, 3, kFour, "", "o.x.o.x.o.x.o.xo", "s.s.S.s.s.s.S.s.", -6);
     drumLine(C_SNARE, 19, "........g.g.gsSS", kSnare);
