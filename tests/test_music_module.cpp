@@ -269,7 +269,8 @@ void play(Playback &s, int rate, int volume, const std::vector<int> &only = {})
 
 class MikmodPlayback : public ::testing::TestWithParam<int> {
 protected:
-    // Desktop and handheld: the whole mix, then the drums and bass alone.
+    // Desktop and handheld: the whole mix, then the drums and bass alone
+    // (played on first use only).
     static Playback *s_runs;
 
     static void SetUpTestSuite()
@@ -277,11 +278,6 @@ protected:
         s_runs = new Playback[4];
         play(s_runs[0], 44100, 128);
         play(s_runs[1], 22050, 64);
-        const std::vector<int> stem = drumAndBassChannels();
-        if (!stem.empty()) {
-            play(s_runs[2], 44100, 128, stem);
-            play(s_runs[3], 22050, 64, stem);
-        }
     }
     static void TearDownTestSuite()
     {
@@ -289,7 +285,13 @@ protected:
         s_runs = nullptr;
     }
     const Playback &run() const { return s_runs[GetParam()]; }
-    const Playback &drumsAndBass() const { return s_runs[GetParam() + 2]; }
+    const Playback &drumsAndBass() const
+    {
+        Playback &p = s_runs[GetParam() + 2];
+        const std::vector<int> stem = drumAndBassChannels();
+        if (p.rate == 0 && !stem.empty()) play(p, run().rate, run().volume, stem);
+        return p;
+    }
     void SetUp() override { ASSERT_TRUE(run().loaded) << run().error; }
 };
 Playback *MikmodPlayback::s_runs = nullptr;
