@@ -1,13 +1,15 @@
 // The built-in soundtrack: a well-formed Impulse Tracker module that libmikmod
 // loads from memory and plays, at the program's mixing rates, for the length
-// of the demo and in step with the demo parts (counted in mixed samples),
-// without clipping at the loudest volume and ending in silence at any volume;
-// openmpt123 agrees on its length.
+// of the demo and in step with the demo parts and the cuts inside them
+// (counted in mixed samples), with even sixteenths, without clicks on the
+// drums and bass, without clipping at the loudest volume, and ending in a
+// clean fade to silence at any volume; openmpt123 agrees on its length.
 #include <gtest/gtest.h>
 
 #include <mikmod.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,14 @@ constexpr double kMusicStart = 2.25;
 constexpr double kModuleSeconds = 305.0 - kMusicStart;
 // Demo times at which a new demo part takes over the picture.
 constexpr double kPartStarts[] = {66.0, 106.0, 156.0, 176.0, 204.0, 238.0};
+// Demo times of the cuts inside the parts: the intro's terminal gives way to
+// the first logo, then come the words and logos and the title; the 3D part
+// changes its foreground object; the fractals flash to grey at their half.
+constexpr double kCuts[] = {16.0, 24.0, 30.0, 38.0, 44.0, 52.0, 58.0, 116.0, 126.0, 136.0, 146.0, 221.0};
+// After the boot bar (1.75 s of module time) the rows are sixteenths.
+constexpr double kBootSeconds = 1.75;
+// Module time at which the final fade begins: nothing is struck after it.
+constexpr double kFadeStart = 300.75;
 
 uint16_t u16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t u32(const unsigned char *p) { return uint32_t(u16(p)) | (uint32_t(u16(p + 2)) << 16); }
@@ -146,9 +156,47 @@ BOOL memEof(MREADER *r)
     return m->pos >= m->size;
 }
 
+// The channels that play only drums (kick, snare, clap, tom) and bass
+// instruments, found from the instrument names and the pattern data.
+std::vector<int> drumAndBassChannels()
+{
+    const unsigned char *d = g_MUSIC_MAIN;
+    const unsigned ordNum = u16(d + 0x20), insNum = u16(d + 0x22), smpNum = u16(d + 0x24), patNum = u16(d + 0x26);
+    const unsigned char *ptrs = d + 0xC0 + ordNum;
+    static const char *const kNames[] = {"Kick", "Snare", "Clap", "Tom", "Bass", "Sub bass", "Acid bass"};
+    std::vector<bool> wanted(insNum + 1, false);
+    for (unsigned i = 0; i < insNum; ++i) {
+        const char *name = reinterpret_cast<const char *>(d + u32(ptrs + 4 * i) + 0x20);
+        for (const char *w : kNames) wanted[i + 1] = wanted[i + 1] || std::strncmp(name, w, 26) == 0;
+    }
+    std::vector<int> plays(64, 0);   // 0 nothing, 1 only wanted instruments, 2 something else
+    for (unsigned i = 0; i < patNum; ++i) {
+        const uint32_t at = u32(ptrs + 4 * (insNum + smpNum + i));
+        unsigned char mask[64] = {};
+        for (const unsigned char *p = d + at + 8, *end = p + u16(d + at); p < end;) {
+            const unsigned char cv = *p++;
+            if (cv == 0) continue;
+            const int ch = (cv - 1) & 63;
+            if (cv & 0x80) mask[ch] = *p++;
+            if (mask[ch] & 1) ++p;
+            if (mask[ch] & 2) {
+                const unsigned ins = *p++;
+                const int kind = ins <= insNum && wanted[ins] ? 1 : 2;
+                plays[size_t(ch)] = std::max(plays[size_t(ch)], kind);
+            }
+            p += ((mask[ch] & 4) ? 1 : 0) + ((mask[ch] & 8) ? 2 : 0);
+        }
+    }
+    std::vector<int> out;
+    for (int ch = 0; ch < 64; ++ch)
+        if (plays[size_t(ch)] == 1) out.push_back(ch);
+    return out;
+}
+
 // libmikmod playbacks of the whole module through the silent driver, mixed
 // with VC_WriteBytes as the output drivers do: at the desktop's rate with the
-// loudest volume and at the handheld's rate with the menu's default volume.
+// loudest volume and at the handheld's rate with the menu's default volume;
+// optionally with only some channels heard.
 struct Playback {
     int rate = 0, volume = 0;
     bool loaded = false;
@@ -156,20 +204,21 @@ struct Playback {
     int channels = 0;
     std::vector<int16_t> pcm;            // interleaved stereo
     std::vector<double> positionTimes;   // mixed frames / rate at each new order position
+    std::vector<double> rowTimes;        // mixed frames / rate at each new row
     bool stopped = false;                // the song ended by itself
 
     double seconds() const { return double(pcm.size() / 2) / rate; }
     // RMS level in dBFS of the module time span [a, b).
     double rmsDb(double a, double b) const
     {
-        size_t i0 = size_t(a * rate) * 2, i1 = std::min(pcm.size(), size_t(b * rate) * 2);
+        size_t i0 = size_t(std::max(0.0, a) * rate) * 2, i1 = std::min(pcm.size(), size_t(b * rate) * 2);
         double sum = 0;
         for (size_t i = i0; i < i1; ++i) sum += double(pcm[i]) * pcm[i];
         return 10 * std::log10(sum / double(std::max<size_t>(1, i1 - i0)) / (32768.0 * 32768.0) + 1e-30);
     }
 };
 
-void play(Playback &s, int rate, int volume)
+void play(Playback &s, int rate, int volume, const std::vector<int> &only = {})
 {
     s.rate = rate;
     s.volume = volume;
@@ -194,16 +243,21 @@ void play(Playback &s, int rate, int volume)
     mod->wrap = 0;
     Player_Start(mod);
     Player_SetVolume(SWORD(volume));
-    // Blocks of 16 frames place each order change to within 0.4 ms.
-    std::vector<int16_t> buf(32);
-    int lastPos = -1;
+    if (!only.empty()) {
+        Player_Mute(MUTE_INCLUSIVE, 0, mod->numchn - 1);
+        for (int ch : only) Player_Unmute(ch);
+    }
+    // Blocks of 4 frames place each row change to within 0.2 ms.
+    std::vector<int16_t> buf(8);
+    int lastPos = -1, lastRow = -1;
     const size_t maxFrames = size_t(rate) * size_t(kModuleSeconds + 20);
     s.pcm.reserve(size_t(rate) * size_t(kModuleSeconds + 1) * 2);
     while (Player_Active() && s.pcm.size() / 2 < maxFrames) {
-        if (mod->sngpos != lastPos) {
-            lastPos = mod->sngpos;
-            s.positionTimes.push_back(double(s.pcm.size() / 2) / rate);
-        }
+        const double now = double(s.pcm.size() / 2) / rate;
+        if (mod->sngpos != lastPos) s.positionTimes.push_back(now);
+        if (mod->sngpos != lastPos || mod->patpos != lastRow) s.rowTimes.push_back(now);
+        lastPos = mod->sngpos;
+        lastRow = mod->patpos;
         ULONG bytes = VC_WriteBytes(reinterpret_cast<SBYTE *>(buf.data()), ULONG(buf.size() * 2));
         s.pcm.insert(s.pcm.end(), buf.begin(), buf.begin() + bytes / 2);
     }
@@ -215,11 +269,13 @@ void play(Playback &s, int rate, int volume)
 
 class MikmodPlayback : public ::testing::TestWithParam<int> {
 protected:
-    static Playback *s_runs;   // desktop, handheld
+    // Desktop and handheld: the whole mix, then the drums and bass alone
+    // (played on first use only).
+    static Playback *s_runs;
 
     static void SetUpTestSuite()
     {
-        s_runs = new Playback[2];
+        s_runs = new Playback[4];
         play(s_runs[0], 44100, 128);
         play(s_runs[1], 22050, 64);
     }
@@ -229,6 +285,13 @@ protected:
         s_runs = nullptr;
     }
     const Playback &run() const { return s_runs[GetParam()]; }
+    const Playback &drumsAndBass() const
+    {
+        Playback &p = s_runs[GetParam() + 2];
+        const std::vector<int> stem = drumAndBassChannels();
+        if (p.rate == 0 && !stem.empty()) play(p, run().rate, run().volume, stem);
+        return p;
+    }
     void SetUp() override { ASSERT_TRUE(run().loaded) << run().error; }
 };
 Playback *MikmodPlayback::s_runs = nullptr;
@@ -279,7 +342,10 @@ TEST_P(MikmodPlayback, MixIsAudibleAndNeverClips)
 
 // Every voice is released and faded on its own channel: the last half second
 // is digital silence, so whatever master volume the player has, nothing rings
-// on when the song stops.
+// on when the song stops. Nothing comes back during the fade either (a voice
+// silenced long before must stay so when channel volumes are ramped): from
+// the quarter second before the fade on, the lows, mids and highs each get
+// quieter with every quarter second.
 TEST_P(MikmodPlayback, EndsInSilenceAfterAFade)
 {
     const Playback &s = run();
@@ -288,9 +354,103 @@ TEST_P(MikmodPlayback, EndsInSilenceAfterAFade)
     size_t loud = 0;
     for (size_t i = s.pcm.size() - tail; i < s.pcm.size(); ++i) loud += s.pcm[i] != 0;
     EXPECT_EQ(0u, loud) << "non-zero samples in the last 0.4 s";
-    // The fade is gradual: each half second of the last three is quieter.
-    for (double t = kModuleSeconds - 2.5; t < kModuleSeconds - 0.5; t += 0.5)
-        EXPECT_LT(s.rmsDb(t, t + 0.5), s.rmsDb(t - 0.5, t)) << "at " << t << " s";
+
+    // Bands split by one-pole filters at 300 Hz and 5 kHz; energy per band
+    // in quarter seconds.
+    const double a1 = 1 - std::exp(-2 * M_PI * 300.0 / s.rate), a2 = 1 - std::exp(-2 * M_PI * 5000.0 / s.rate);
+    double lp1[2] = {}, lp2[2] = {};
+    const size_t block = size_t(s.rate / 4), first = size_t((kFadeStart - 0.25) * s.rate);
+    std::vector<std::array<double, 3>> energy;
+    for (size_t n = 0; n < s.pcm.size() / 2; ++n) {
+        std::array<double, 3> e{};
+        for (int c = 0; c < 2; ++c) {
+            const double x = s.pcm[2 * n + size_t(c)] / 32768.0;
+            lp1[c] += a1 * (x - lp1[c]);
+            lp2[c] += a2 * (x - lp2[c]);
+            e[0] += lp1[c] * lp1[c];
+            e[1] += (lp2[c] - lp1[c]) * (lp2[c] - lp1[c]);
+            e[2] += (x - lp2[c]) * (x - lp2[c]);
+        }
+        if (n < first) continue;
+        if ((n - first) % block == 0) energy.push_back({});
+        for (int k = 0; k < 3; ++k) energy.back()[size_t(k)] += e[size_t(k)];
+    }
+    ASSERT_GE(energy.size(), 6u);
+    const char *const names[3] = {"lows", "mids", "highs"};
+    const double floor = block * std::pow(10.0, -90 / 10.0);   // -90 dBFS: inaudible
+    for (size_t w = 1; w < energy.size(); ++w)
+        for (int k = 0; k < 3; ++k)
+            if (energy[w][size_t(k)] > floor)
+                EXPECT_LT(10 * std::log10(energy[w][size_t(k)] / energy[w - 1][size_t(k)]), 0.5)
+                    << names[k] << " grow in the fade at " << kFadeStart - 0.25 + 0.25 * double(w) << " s";
+}
+
+// After the boot bar every row is a sixteenth of a 2 s bar: rows lie within
+// 3 ms of each other in length, and every bar starts exactly on its time.
+TEST_P(MikmodPlayback, RowsAreEvenSixteenthsOfExactBars)
+{
+    const Playback &s = run();
+    std::vector<double> rows;
+    for (double t : s.rowTimes)
+        if (t > kBootSeconds - 0.001) rows.push_back(t);
+    ASSERT_GT(rows.size(), 2000u);
+    double shortest = 1e9, longest = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        shortest = std::min(shortest, rows[i] - rows[i - 1]);
+        longest = std::max(longest, rows[i] - rows[i - 1]);
+    }
+    EXPECT_LT((longest - shortest) * 1000, 3.0) << "rows from " << shortest * 1000 << " to " << longest * 1000 << " ms";
+    for (size_t i = 0; i < rows.size(); i += 16)
+        ASSERT_NEAR(kBootSeconds + 2.0 * double(i / 16), rows[i], 0.0005) << "bar " << i / 16;
+}
+
+// Each cut inside a part falls on a row and is marked by the strongest onset
+// of the mix within a second around it: the energy of the next 20 ms against
+// the 30 ms before rises more within 10 ms of the cut than anywhere else
+// (more than 30 ms away).
+TEST_P(MikmodPlayback, CutsInsideThePartsFallOnAccents)
+{
+    const Playback &s = run();
+    auto rise = [&](double t) { return s.rmsDb(t, t + 0.02) - s.rmsDb(t - 0.03, t); };
+    for (double cut : kCuts) {
+        const double t = cut - kMusicStart;
+        double nearest = 1e9;
+        for (double r : s.rowTimes)
+            if (std::fabs(r - t) < std::fabs(nearest - t)) nearest = r;
+        EXPECT_NEAR(t, nearest, 0.010) << "no row where the cut at " << cut << " s falls";
+        double at = 0, around = -1e9;
+        for (int ms = -1000; ms <= 1000; ++ms) {
+            const double r = rise(t + ms / 1000.0);
+            if (std::abs(ms) <= 10) at = std::max(at, r);
+            else if (std::abs(ms) > 30) around = std::max(around, r);
+        }
+        EXPECT_GT(at, around) << "the cut at " << cut << " s";
+    }
+}
+
+// The drums and the bass, heard alone, start and end their notes without a
+// click: no step from one sample to the next is larger than 1/16 of full
+// scale (at the loudest volume) while being four times the largest step of
+// the millisecond before it.
+TEST_P(MikmodPlayback, DrumsAndBassHaveNoClicks)
+{
+    const Playback &s = drumsAndBass();
+    ASSERT_TRUE(s.loaded) << "no drum and bass channels found";
+    const double threshold = 32768.0 / 16 * s.volume / 128;
+    const size_t window = size_t(s.rate / 1000), frames = s.pcm.size() / 2;
+    size_t clicks = 0;
+    std::string where;
+    for (int c = 0; c < 2; ++c)
+        for (size_t n = window + 1; n < frames; ++n) {
+            const double d = std::abs(s.pcm[2 * n + size_t(c)] - s.pcm[2 * (n - 1) + size_t(c)]);
+            if (d < threshold) continue;
+            double before = 0;
+            for (size_t k = n - window; k < n; ++k)
+                before = std::max(before, double(std::abs(s.pcm[2 * k + size_t(c)] - s.pcm[2 * (k - 1) + size_t(c)])));
+            if (d <= 4 * before) continue;
+            if (++clicks <= 8) where += " " + std::to_string(double(n) / s.rate);
+        }
+    EXPECT_EQ(0u, clicks) << "clicks at" << where << " s";
 }
 
 TEST_P(MikmodPlayback, LoudnessFollowsTheSections)

@@ -4,27 +4,34 @@
 //
 //   gen_music OUTPUT.it
 //
-// The tune follows the demo's running order. Module times (the music starts
-// 2.25 s into the demo):
+// The tune follows the demo's running order and marks the cuts of the
+// picture inside the parts. Module times (the music starts 2.25 s into the
+// demo, so demo time = module time + 2.25):
 //
 //     0.00  boot bar: power-on beep and memory check
-//     1.75  intro: terminal clicks, then pads and bells under the group logos,
-//           a groove that builds, the reed's first taste of the theme, the
-//           title hit and a snare roll                              (31 bars)
+//     1.75  intro: terminal clicks over a drone until the first logo (13.75),
+//           then one change per logo and word: bells, a heartbeat, the
+//           groove, claps, the reed's first taste of the main theme, the
+//           title hit (55.75) and a snare roll                       (31 bars)
 //    63.75  lights: the main theme on the saw lead; the answer starts in a
 //           breakdown and builds back up                            (20 bars)
-//   103.75  3D scenes: the second theme on the reed over a broken beat, then
-//           both leads together, the loudest stretch and a tom fill (25 bars)
+//   103.75  3D scenes: five scenes of five bars, each begun by a crash after
+//           a beat's break (113.75, 123.75, 133.75, 143.75): the second
+//           theme on the reed, the answer on the lead with the reed below,
+//           the second theme on the lead, a tom fill               (25 bars)
 //   153.75  blobs: the drop: glassy pads and bells, a half-time beat (10 bars)
-//   173.75  voxel landscape: bouncy chip tune in C major            (14 bars)
+//   173.75  voxel landscape: bouncy chip tune in C major with a
+//           breakdown                                               (14 bars)
 //   201.75  fractals: the acid bass alone, then reed and saw lead answering
-//           each other in E minor                                   (17 bars)
+//           each other in E minor; a hit on the grey flash (218.75)  (17 bars)
 //   235.75  twister and credits: both themes a tone higher, an outro on the
-//           reed and a final chord that fades out by 302.25      (33.5 bars)
+//           reed and a final chord that fades out from 300.75 by 302.25
+//                                                                 (33.5 bars)
 //   302.75  end
 //
-// After the boot bar every bar lasts exactly 2 s in any player (see timing()),
-// so every section starts on a pattern boundary at its demo time.
+// After the boot bar every bar lasts exactly 2 s in libmikmod's mixer at
+// 44.1 and 22.05 kHz and every row 125 ms within about a millisecond (see
+// timing()), so every section starts on a pattern boundary at its demo time.
 // Standard library only; the output is the same on every run.
 
 #include <algorithm>
@@ -237,9 +244,35 @@ double settle(double a, double b, double t, double tau, double end)
 // falls with the number of sample points per cycle. Long cycles would need C5
 // speeds above what players accept, so such samples are stored as if a few
 // octaves lower and their instruments play every note that many octaves up.
+// Moves the start of a periodic sample to the zero crossing of its first
+// cycle where the wave moves slowest, so a note starts without a step: a
+// sample that is all loop is rotated (the loop stays seamless), one with an
+// attack loses the samples before the crossing. Returns how many samples
+// the start moved.
+int startAtZero(std::vector<float> &pcm, int period, bool allLoop)
+{
+    int best = 0;
+    double bestSlope = 1e9;
+    for (int i = 1; i < period && i < int(pcm.size()); ++i) {
+        const float a = pcm[size_t(i - 1)], b = pcm[size_t(i)];
+        if ((a < 0) == (b < 0)) continue;
+        const int at = std::fabs(a) < std::fabs(b) ? i - 1 : i;
+        const double slope = std::fabs(double(b) - double(a));
+        if (slope < bestSlope) {
+            bestSlope = slope;
+            best = at;
+        }
+    }
+    if (allLoop) std::rotate(pcm.begin(), pcm.begin() + best, pcm.end());
+    else pcm.erase(pcm.begin(), pcm.begin() + best);
+    pcm[0] = 0;
+    return best;
+}
+
 Sample periodicSample(const std::string &name, int period, int attack, int loopCycles, bool loop,
                       std::vector<float> pcm)
 {
+    const int moved = startAtZero(pcm, period, loop && attack == 0);
     Sample s;
     s.name = name;
     s.pcm = std::move(pcm);
@@ -250,9 +283,12 @@ Sample periodicSample(const std::string &name, int period, int attack, int loopC
     }
     s.c5speed = uint32_t(std::lround(c5));
     s.loop = loop;
-    if (loop) {
-        s.loopBeg = uint32_t(period * attack);
-        s.loopEnd = uint32_t(period * (attack + loopCycles));
+    if (loop && attack > 0) {
+        s.loopBeg = uint32_t(period * attack - moved);
+        s.loopEnd = uint32_t(period * (attack + loopCycles) - moved);
+    } else if (loop) {
+        s.loopBeg = 0;
+        s.loopEnd = uint32_t(period * loopCycles);
     }
     return s;
 }
@@ -274,7 +310,8 @@ Sample makeKick()
         ph += 2 * kPi * f / R;
         double amp = std::min(1.0, t / 0.0015) * std::exp(-t / 0.26);
         double body = std::sin(ph) * amp;
-        double click = clickLp.lp(rng.bip()) * std::exp(-t / 0.003) * 0.9;
+        // Both layers rise from zero, so a hit starts without a step.
+        double click = clickLp.lp(rng.bip()) * std::exp(-t / 0.003) * 0.9 * std::min(1.0, t / 0.0015);
         double x = 1.7 * (body + click);
         v[size_t(i)] = float(std::tanh(x) / std::tanh(1.7));
     }
@@ -304,7 +341,7 @@ Sample makeSnare()
         hp.run(rng.bip());
         lp.run(hp.high);
         double noise = lp.low * 1.1 * std::exp(-t / 0.105);
-        double x = (tone + noise) * std::min(1.0, t / 0.001);
+        double x = (tone + noise) * std::min(1.0, t / 0.002);
         v[size_t(i)] = float(std::tanh(1.4 * x));
     }
     fadeTail(v, size_t(R * 0.03));
@@ -328,12 +365,12 @@ Sample makeClap()
         double env = 0;
         for (int b = 0; b < 3; ++b) {
             double tb = t - b * 0.0105;
-            if (tb >= 0 && tb < 0.012) env = std::max(env, std::exp(-tb / 0.0045));
+            if (tb >= 0 && tb < 0.012) env = std::max(env, std::exp(-tb / 0.0045) * std::min(1.0, tb / 0.0008));
         }
         if (t >= 0.03) env = std::max(env, 0.85 * std::exp(-(t - 0.03) / 0.095));
         else if (t >= 0.021) env = std::max(env, 0.85);
         bp.run(rng.bip());
-        v[size_t(i)] = float(bp.band * env);
+        v[size_t(i)] = float(bp.band * env * std::min(1.0, t / 0.0008));
     }
     fadeTail(v, size_t(R * 0.03));
     normalize(v, 0.95);
@@ -536,7 +573,7 @@ Sample makeBass()
     const int P = 1024, A = 32, N = 2;
     std::vector<Osc> o = {{N, 0.55, 0.0, sawH}, {N, 0.45, 0.37, sawH}, {N / 2, 0.55, 0.0, sineH}};
     auto pcm = renderPeriodic(P, A, N, o, [](double r, double t) {
-        double rc = settle(28.0, 6.5, t, 4.0, A);
+        double rc = settle(16.0, 6.5, t, 4.0, A);
         return resonant(r, rc, 1.3) * lowpass(r, rc * 1.6, 2);
     }, 48);
     normalize(pcm, 0.95);
@@ -749,12 +786,12 @@ enum Ch {
     C_KICK, C_SNARE, C_HAT, C_PERC, C_CRASH, C_FX, C_BASS, C_BASS2,
     C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ECHO, C_ARP, C_ARPE, C_BELL,
     C_PADB1, C_PADB2, C_PADB3,      // second pad layer, written from the first
-    C_LEAD2, C_COND, NCH
+    C_LEAD2, C_COND, C_COND2, NCH
 };
 
 // Channel pans, for players and editors that show them; the instruments'
 // own pans (which match these) are what places the sounds.
-const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40, 50, 32, 14, 36, 32};
+const int kChannelPan[NCH] = {32, 30, 42, 24, 36, 32, 32, 32, 12, 32, 52, 28, 46, 20, 48, 40, 50, 32, 14, 36, 32, 32};
 
 // ---------------------------------------------------------------------------
 // The score grid
@@ -856,13 +893,13 @@ struct Grid {
 
 Grid g;
 
-// Commands for the whole song (speed and tempo) live in a channel of their
+// Commands for the whole song (speed and tempo) live in two channels of their
 // own, the conductor, which plays no notes.
 // When the conductor's cell is taken, the command goes into the first free
 // effect column of a channel whose line does not depend on its own effects.
 void conduct(int row, char cmd, int param)
 {
-    for (int ch : {int(C_COND), int(C_CRASH), int(C_KICK), int(C_HAT)})
+    for (int ch : {int(C_COND), int(C_COND2), int(C_CRASH), int(C_KICK), int(C_HAT)})
         if (g.at(ch, row).fx == 0 || (g.at(ch, row).fx == cmd - 'A' + 1 && g.at(ch, row).fxp == param)) {
             g.fx(ch, row, cmd, param);
             return;
@@ -1297,7 +1334,9 @@ void riser(int a, int b, int v0, int v1, int slide = 0x04)
 }
 
 // Snare roll over `bars` bars ending at `end`: eighths, then sixteenths,
-// then retriggered 32nds in the last beat, getting louder.
+// getting louder. (Retriggering a note restarts its voice in mid-swing,
+// which clicks; every hit is a note of its own and lets the last one ring
+// out.)
 void snareRoll(int endBar, int bars, int v0, int v1)
 {
     int a = R(endBar - bars), b = R(endBar);
@@ -1308,7 +1347,6 @@ void snareRoll(int endBar, int bars, int v0, int v1)
         if (bars == 1 && left > 8 && pos % 2 == 1) play = false;
         if (!play) continue;
         g.note(C_SNARE, r, 60, SNARE, v);
-        if (left <= 4) g.fx(C_SNARE, r, 'Q', 0x03);
     }
 }
 
@@ -1332,10 +1370,13 @@ const std::vector<int> kAMinor = {9, 11, 0, 2, 4, 5, 7};
 // ---------------------------------------------------------------------------
 // Themes
 
-// Main theme over Am F C G Am F C E; '/' scoops into a note with portamento.
+// Main theme over Am F C G Am F C E: a falling-and-rising hook (long,
+// long, short, short, held) stated, sequenced a third higher over C, then
+// varied with a leap in its second half and closed on the dominant.
 const char *const kThemeA =
-    "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 /D5:8 |"
-    "A4:3 C5:3 E5:2 A5:6 B5:2 | C6:3 B5:3 A5:2 F5:6 A5:2 | G5:3 E5:3 C5:2 D5:4 E5:4 | B4:3 G#4:3 B4:2 /E5:8";
+    "E5:3 D5:3 C5:2 D5:2 E5:6 | F5:3 E5:3 C5:2 A4:8 | G5:3 F5:3 E5:2 F5:2 G5:6 | D5:3 E5:3 D5:2 B4:8 |"
+    "E5:3 D5:3 C5:2 D5:2 E5:4 A5:2 | C6:3 B5:3 A5:2 G5:2 A5:6 | G5:3 E5:3 C5:2 D5:2 E5:2 D5:4 |"
+    "G#4:3 B4:3 D5:2 /E5:8";
 // Its answer, climbing higher, over Am F C G Am F Dm E.
 const char *const kThemeA2 =
     "A5:3 G5:3 E5:2 A5:4 C6:4 | A5:3 G5:3 F5:2 /C6:8 | E6:3 D6:3 C6:2 G5:6 C6:2 | B5:3 A5:3 G5:2 /D6:8 |"
@@ -1396,87 +1437,136 @@ void bootBar()
     g.note(C_ARPE, 14, nt("A6"), BELL, 12);
 }
 
+// The drums and the bass hold their breath for `rows` rows before `row`,
+// so the hit that follows stands out.
+void drumBreak(int row, int rows)
+{
+    if (rows <= 0) return;
+    for (int ch : {int(C_KICK), int(C_SNARE), int(C_HAT), int(C_PERC), int(C_BASS), int(C_BASS2)})
+        for (int r = row - rows; r < row; ++r)
+            if (g.inside(r)) g.at(ch, r) = Cell{};
+    g.off(C_BASS, row - rows);
+    g.off(C_BASS2, row - rows);
+}
+
+// A cut of the picture: crash and kick on `row` after a beat's break.
+void accent(int row, int crashVol, int kickVol, int breakRows = 4)
+{
+    drumBreak(row, breakRows);
+    crash(row, crashVol);
+    Cell &k = g.at(C_KICK, row);
+    if (k.note >= 0 && k.note < 120) k.vol = kickVol;
+    else g.note(C_KICK, row, 60, KICK, kickVol);
+}
+
 void intro()
 {
     Rng rng(2024);
-    // Bars 0-3: the terminal. A drone fades in under bursts of typing and
-    // the odd status blip.
+    // Bars 0-5: the terminal, up to the first logo. A drone fades in under
+    // bursts of typing and the odd status blip; when the rows start to
+    // flicker a reversed cymbal swells into the first logo.
     g.note(C_PAD1, R(0), nt("A3"), SOFTPAD, 2);
     g.note(C_PAD2, R(0), nt("E4"), SOFTPAD, 2);
-    g.ramp(C_PAD1, R(0) + 1, R(4), 2, 24);
-    g.ramp(C_PAD2, R(0) + 1, R(4), 2, 20);
+    g.ramp(C_PAD1, R(0) + 1, R(6), 2, 24);
+    g.ramp(C_PAD2, R(0) + 1, R(6), 2, 20);
     pad.notes = {{nt("A3"), nt("E4"), -1}};
     pad.ins = SOFTPAD;
-    typing(rng, R(0, 2), R(4), 4, 10, 22);
-    const int blips[] = {R(1, 9), R(2, 3), R(2, 13), R(3, 6)};
-    const char *blipNotes[] = {"E6", "A6", "G6", "C7"};
-    for (int i = 0; i < 4; ++i) {
+    typing(rng, R(0, 2), R(5, 8), 4, 10, 22);
+    const int blips[] = {R(1, 9), R(2, 3), R(2, 13), R(3, 6), R(4, 2), R(4, 10)};
+    const char *blipNotes[] = {"E6", "A6", "G6", "C7", "E7", "A6"};
+    for (int i = 0; i < 6; ++i) {
         g.note(C_FX, blips[i], nt(blipNotes[i]), CHIP, 10);
         g.fx(C_FX, blips[i], 'S', 0xC2);
     }
-    g.note(C_BASS2, R(2), nt("A1"), SUB, 0);
-    g.ramp(C_BASS2, R(2) + 1, R(4), 0, 28);
-    g.note(C_BELL, R(2), nt("A5"), BELL, 18);
-    g.note(C_BELL, R(3, 8), nt("E6"), BELL, 16);
-    swell(R(4), 34);
+    g.note(C_BASS2, R(3), nt("A1"), SUB, 0);
+    g.ramp(C_BASS2, R(3) + 1, R(6), 0, 30);
+    g.note(C_BELL, R(3), nt("A5"), BELL, 18);
+    g.note(C_BELL, R(4, 8), nt("E6"), BELL, 16);
+    swell(R(6), 38);
 
-    // Bars 4-11: the group logos. Slow chords, a bell motif with echo, a
-    // heartbeat kick and shaker in the second half.
-    crash(R(4), 30);
-    Prog slow = {"Am", "Am", "Fmaj7", "Fmaj7", "C", "C", "G", "G"};
-    pads(4, slow, SOFTPAD, 28);
-    forChords(4, slow, [](int row, int, const Chord &c) {
-        if ((row - R(4)) % 32 == 0) g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 22);
+    // Bars 6-9: the first logo. Slow chords and the bell motif with echo.
+    accent(R(6), 40, 44, 0);
+    Prog slow = {"Am", "Am", "Fmaj7", "Fmaj7", "C", "G", "Am", "E"};
+    pads(6, Prog(slow.begin(), slow.begin() + 4), SOFTPAD, 28);
+    g.off(C_BASS2, R(6));
+    forChords(6, Prog(slow.begin(), slow.begin() + 4), [](int row, int, const Chord &c) {
+        if ((row - R(6)) % 32 == 0) g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 26);
     });
-    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(4),
-         "A5:3 C6:3 E6:2 A6:8 | r:8 G6:4 E6:4 | F6:3 E6:3 C6:2 A5:8 | r:16 |"
-         "G5:3 C6:3 E6:2 G6:8 | r:8 G6:4 E6:4 | E6:3 D6:3 B5:2 D6:8 | B5:8 r:8");
-    typing(rng, R(4), R(8), 2, 8, 16);
-    drums(8, 4, "x.......o.......", "", "", "s.s.S.s.s.s.S.s.", -6);
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(6),
+         "A5:3 C6:3 E6:2 A6:8 | r:8 G6:4 E6:4 | F6:3 E6:3 C6:2 A5:8 | r:8 E6:4 C6:4");
+    typing(rng, R(6), R(8), 2, 8, 14);
+    // Bars 10-12: the word WITH. A heartbeat kick and a shaker.
+    accent(R(10), 44, 52, 0);
+    pads(10, {"C", "G", "E"}, SOFTPAD, 26);
+    forChords(10, {"C", "G", "E"}, [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 26); });
+    drums(10, 3, "x.......o.......", "", "", "s.s.S.s.s.s.S.s.", -6);
+    play(Voice{C_BELL, BELL, 28, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(10), "G5:3 C6:3 E6:2 G6:8 | D6:8 B5:8 | G#5:8 B5:8");
+    riser(R(12), R(12, 12), 4, 26, 0x05);
 
-    // Bars 12-19: the groove starts: kick, offbeat bass, plucked arpeggios.
-    Prog p12 = {"Am", "F", "C", "G", "Am", "F", "C", "G"};
-    pads(12, Prog(p12.begin(), p12.begin() + 4), SOFTPAD, 24);
-    pads(16, Prog(p12.begin() + 4, p12.end()), PAD, 20);
-    g.off(C_BASS2, R(12));
-    drums(12, 4, kFour, "", "..x...x...x...x.", "s.s.S.s.s.s.S.s.", -10);
-    drums(16, 4, kFour, "", "o.x.o.x.o.x.o.xo", "s.s.S.s.s.s.S.s.", -6);
-    drumLine(C_SNARE, 15, "............gsgs", kSnare);
+    // Bars 13-16: the second logo; the groove starts: kick, offbeat bass and
+    // plucked arpeggios.
+    Prog p13 = {"Am", "F", "C", "G"};
+    accent(R(13), 44, 60);
+    pads(13, p13, SOFTPAD, 24);
+    g.off(C_BASS2, R(13));
+    drums(13, 4, kFour, "", "..x...x...x...x.", "s.s.S.s.s.s.S.s.", -8);
+    drumLine(C_SNARE, 16, "............gsgs", kSnare);
+    bassLine(C_BASS, 13, p13, "..r...r...r...o.", BASS, 50);
+    arps(13, p13, "0123432101234321", nt("E4"), PLUCK, 22, 10);
+    // Bars 17-19: the word AND. The pads open up; sixteenth hats.
+    Prog p17 = {"Am", "F", "G"};
+    accent(R(17), 46, 62);
+    g.note(C_BASS, R(17), nt("A1"), BASS, 60);
+    pads(17, p17, PAD, 20);
+    drums(17, 3, kFour, "", "o.x.o.x.o.x.o.xo", "s.s.S.s.s.s.S.s.", -6);
     drumLine(C_SNARE, 19, "........g.g.gsSS", kSnare);
-    bassLine(C_BASS, 12, p12, "..r...r...r...o.", BASS, 36);
-    arps(12, p12, "0123432101234321", nt("E4"), PLUCK, 22, 10);
+    bassLine(C_BASS, 17, p17, ".rr..rr..rr..rro", BASS, 50);
+    arps(17, p17, "0123432101234321", nt("E4"), PLUCK, 22, 10);
 
-    // Bars 20-27: claps, rolling bass, and a first taste of the theme.
-    Prog p20 = {"Am", "F", "C", "G", "Am", "F", "Dm", "E"};
-    crash(R(20), 36);
+    // Bars 20-23: the third logo. Claps and a rolling bass.
+    Prog p20 = {"Am", "F", "Dm", "E"};
+    accent(R(20), 46, 62);
     pads(20, p20, PAD, 22);
-    drums(20, 8, kFour, kBackbeat, kHats8, kOpenOff, -4);
+    drums(20, 4, kFour, kBackbeat, kHats8, kOpenOff, -4);
     drumLine(C_SNARE, 23, "....C.......C.gs", kSnare);
-    bassLine(C_BASS, 20, p20, ".rrr.rrr.rrr.rro", BASS, 38);
+    bassLine(C_BASS, 20, p20, ".rrr.rrr.rrr.rro", BASS, 50);
     arps(20, p20, "0123432101234321", nt("E4"), PLUCK, 24, 11);
-    play(Voice{C_LEAD2, REED, 36, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
-         "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | D5:3 F5:3 A5:2 F5:6 E5:2 | E5:3 D5:3 B4:2 G#4:8");
-    riser(R(26), R(28), 4, 30, 0x03);
+    // Bars 24-26: the word PRESENT, and a first taste of the theme on the
+    // reed over a lighter beat; a riser into the title.
+    Prog p24 = {"Am", "F", "Dm,E"};
+    accent(R(24), 40, 58);
+    pads(24, p24, PAD, 22);
+    drums(24, 2, "X.......X.......", "....c.......c...", kHats8, "", -6);
+    drums(26, 1, "X.......X.......", "", kHats8, "", -6);
+    bassLine(C_BASS, 24, p24, "R.....r.R.....r.", BASS, 50);
+    play(Voice{C_LEAD2, REED, 38, 0, 0x44, 4, 0x18, C_ECHO, 3, 14}, R(24),
+         "E5:3 D5:3 C5:2 D5:2 E5:6 | F5:3 E5:3 C5:2 A4:8 | D5:3 E5:3 F5:2 E5:4 D5:2 B4:2");
+    riser(R(25), R(26, 15), 4, 32, 0x04);
+    snareRoll(27, 1, 16, 50);
 
-    // Bar 28: the title. Everything stops on one big chord.
-    crash(R(28), 46);
-    g.note(C_KICK, R(28), 60, KICK, 58);
-    g.note(C_BASS, R(28), nt("A1"), BASS, 40);
-    g.note(C_BASS2, R(28), nt("A1"), SUB, 30);
-    g.off(C_BASS2, R(29));
-    pads(28, {"Amadd9"}, PAD, 28);
-    g.off(C_ARP, R(28));
-    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(28), "A5:4 E6:4 B6:8");
-    // Bars 29-30: the run-up into the lights.
-    pads(29, {"F", "Gsus4,G"}, PAD, 28);
-    bassLine(C_BASS, 29, {"F", "G"}, "R.......R.......", BASS, 38);
-    drums(29, 1, "X...X...X...X...", "", "", "", -8);
+    // Bar 27: the title. Everything stops on one big chord.
+    accent(R(27), 50, 62, 2);
+    g.note(C_BASS, R(27), nt("A1"), BASS, 56);
+    g.note(C_BASS2, R(27), nt("A1"), SUB, 34);
+    g.off(C_BASS2, R(28));
+    pads(27, {"Amadd9"}, PAD, 28);
+    g.off(C_ARP, R(27));
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 13}, R(27), "A5:4 E6:4 B6:8");
+    // Bars 28-30: the run-up into the lights.
+    pads(28, {"F", "Dm", "Gsus4,G"}, PAD, 28);
+    bassLine(C_BASS, 28, {"F", "Dm", "G"}, "R.......R.......", BASS, 50);
+    drums(28, 2, "X...X...X...X...", "", "..x...x...x...x.", "", -8);
     drums(30, 1, "X.X.X.X.X.X.X.X.", "", "", "", -4);
     snareRoll(31, 2, 18, 58);
     riser(R(29), R(30, 15), 6, 40, 0x05);
-    for (int k = 0; k < 3; ++k) g.cut(C_PAD1 + k, R(30, 15));
+    // The pads fade over the last beat and stop before the lights' crash;
+    // the bass is released.
+    for (int k = 0; k < 3; ++k) {
+        g.ramp(C_PAD1 + k, R(30, 12), R(30, 15), 28, 0);
+        g.cut(C_PAD1 + k, R(30, 15));
+    }
     pad.ins = 0;
-    g.cut(C_BASS, R(30, 15));
+    g.off(C_BASS, R(30, 15));
 }
 
 void lights()
@@ -1491,12 +1581,12 @@ void lights()
     pads(b0, intro, PAD, 20);
     drums(b0, 4, kFour, kBackbeat, kHats8, "", -4);
     drumLine(C_SNARE, b0 + 3, "....C.......Cgsg", kSnare, -4);
-    bassLine(C_BASS, b0, intro, "..r...r...r...o.", BASS, 40);
+    bassLine(C_BASS, b0, intro, "..r...r...r...o.", BASS, 56);
     // Bars 4-11: the main theme over the full groove and the pluck arpeggio.
     crash(R(b0 + 4), 46);
     pads(b0 + 4, kProgA, PAD, 22);
     drums(b0 + 4, 8, kFour, kBackbeat, kHats16, kOpenOff);
-    bassLine(C_BASS, b0 + 4, kProgA, "..r...r...r...o.", BASS, 42);
+    bassLine(C_BASS, b0 + 4, kProgA, "..r...r...r...o.", BASS, 58);
     arps(b0 + 4, kProgA, "0123432101234321", nt("E4"), PLUCK, 22, 10);
     play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 4), kThemeA);
     drumLine(C_SNARE, b0 + 11, "....C...g.s.SsSS", kSnare);
@@ -1527,71 +1617,114 @@ void lights()
     crash(R(b0 + 16), 50);
     pads(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), PAD, 22);
     drums(b0 + 16, 4, kFour, kBackbeat, kHats16, kOpenOff, 2);
-    bassLine(C_BASS, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), ".rrr.rrr.rro.rrr", BASS, 42);
+    bassLine(C_BASS, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), ".rrr.rrr.rro.rrr", BASS, 58);
     chipChords(C_BELL, b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "x-.x-.x-x-.x-.x-", nt("A5"), 14);
     arps(b0 + 16, Prog(kProgA2.begin() + 4, kProgA2.end()), "0123432101234321", nt("E4"), PLUCK, 20, 9);
     drumLine(C_SNARE, b0 + 19, "....C...SsSsSSSS", kSnare, 2);
     swell(R(b0 + 20), 38);
 }
 
+// Plays bars [from, to) of a melody (bars of 16 rows) at `row0`.
+std::vector<Tok> melodyBars(const std::vector<Tok> &mel, int from, int to)
+{
+    std::vector<Tok> out;
+    int row = 0;
+    for (const Tok &t : mel) {
+        const int a = std::max(row, from * 16), b = std::min(row + t.len, to * 16);
+        if (a < b) {
+            Tok k = t;
+            k.len = b - a;
+            if (a > row) k.note = -1;   // a note cut into by the start becomes a rest
+            out.push_back(k);
+        }
+        row += t.len;
+    }
+    return out;
+}
+
 void scenes3d()
 {
+    // Five scenes of 10 s (five bars), each with its own foreground object:
+    // every one starts on a crash after a beat's break, plays four bars of a
+    // theme and turns round in a fifth.
     const int b0 = 51;
-    Prog all = kProgB;
-    all.insert(all.end(), kProgA2.begin(), kProgA2.end());
-    all.insert(all.end(), kProgB.begin(), kProgB.end());
-    all.push_back("E");
+    const auto themeA2 = parseMelody(kThemeA2), themeB = parseMelody(kThemeB);
+    // Torus: the second theme's first half on the reed over a broken beat,
+    // glassy pads and a syncopated bass; bells answer.
+    const Prog torus = {"F", "G", "Em", "Am", "Esus4,E"};
     crash(R(b0), 54);
-    // Torus: the second theme on the reed over a broken beat, glassy pads
-    // and a syncopated bass; no arpeggio, bells answer each phrase.
-    pads(b0, kProgB, SOFTPAD, 24);
-    for (int b = b0; b < b0 + 8; ++b) {
+    pads(b0, torus, SOFTPAD, 24);
+    for (int b = b0; b < b0 + 5; ++b) {
         const bool fill = b % 4 == 2;
         drums(b, 1, fill ? "X.....X...X..X.." : "X.....X...X.....", "....S..g....S..g", "x.xxx.xxx.xxx.xO",
               fill ? "..........h.m.l." : "", -3);
     }
-    bassLine(C_BASS, b0, kProgB, "R..r..o.R..r.o.r", BASS, 40);
-    play(Voice{C_LEAD2, REED, 44, 0, 0x54, 3, 0x18, C_ECHO, 3, 16}, R(b0), kThemeB);
-    play(Voice{C_BELL, BELL, 24, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0), "r:24 D6:8 r:24 E6:8 r:24 B5:8 r:24 G#5:8");
-    // Logos: the answer on the saw lead, the reed a third to a sixth below,
-    // four to the floor again.
-    crash(R(b0 + 8), 48);
-    pads(b0 + 8, kProgA2, PAD, 20);
-    drums(b0 + 8, 8, kFour, "....S.......S...", kHats16, kOpenOff);
-    drumLine(C_SNARE, b0 + 15, "....S...S.S.SSSS", kSnare);
-    bassLine(C_BASS, b0 + 8, kProgA2, ".rro.rro.rro.rro", BASS, 42);
+    bassLine(C_BASS, b0, torus, "R..r..o.R..r.o.r", BASS, 54);
+    play(Voice{C_LEAD2, REED, 44, 0, 0x54, 3, 0x18, C_ECHO, 3, 16}, R(b0), melodyBars(themeB, 0, 4));
+    play(Voice{C_BELL, BELL, 24, 0, 0, 3, 0x18, C_ARPE, 3, 10}, R(b0), "r:24 D6:8 r:24 E6:8 r:16 G#5:4 B5:4 E6:8");
+    // Zol's logo: the answer on the saw lead, the reed a third to a sixth
+    // below, four to the floor again.
+    const Prog logo1 = {"Am", "F", "C", "G", "Gsus4,G"};
+    accent(R(b0 + 5), 50, 62);
+    pads(b0 + 5, logo1, PAD, 20);
+    drums(b0 + 5, 5, kFour, "....S.......S...", kHats16, kOpenOff);
+    drumLine(C_SNARE, b0 + 9, "....S...S.S.SSSS", kSnare);
+    bassLine(C_BASS, b0 + 5, logo1, ".rro.rro.rro.rro", BASS, 56);
     {
-        auto mel = parseMelody(kThemeA2);
-        play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 17}, R(b0 + 8), mel);
-        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 8),
-             harmonyBelow(mel, b0 + 8, kProgA2, kAMinor));
+        auto mel = melodyBars(themeA2, 0, 4);
+        play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 3, 0x18, C_ECHO, 3, 17}, R(b0 + 5), mel);
+        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 5),
+             harmonyBelow(mel, b0 + 5, logo1, kAMinor));
     }
-    arps(b0 + 8, kProgA2, "0123432101234321", nt("E4"), PLUCK, 20, 9);
-    // Spiked ball: the loudest stretch so far. The second theme on the saw
-    // lead with the reed below, toms, chip chords, driving bass.
-    crash(R(b0 + 16), 54);
-    Prog ball = kProgB;
-    ball.push_back("E");
-    pads(b0 + 16, ball, PAD, 22);
-    drums(b0 + 16, 8, kFour, "....S.......S...", kHats16, "", 1);
-    drumLine(C_SNARE, b0 + 23, "....S.......SSSS", kSnare, 1);
-    bassLine(C_BASS, b0 + 16, kProgB, ".rro.rro.rro.rro", BASS, 44);
+    arps(b0 + 5, logo1, "0123432101234321", nt("E4"), PLUCK, 20, 9);
+    // Kalmeth's logo: the answer's second half, climbing; a half-time bar
+    // to turn round.
+    const Prog logo2 = {"Am", "F", "Dm", "E", "E"};
+    accent(R(b0 + 10), 50, 62);
+    pads(b0 + 10, logo2, PAD, 22);
+    drums(b0 + 10, 4, kFour, "....S.......S...", kHats16, kOpenOff, 1);
+    drums(b0 + 14, 1, "X.........X.....", "........S.......", "x.x.x.x.x.x.x.x.", "", -2);
+    bassLine(C_BASS, b0 + 10, logo2, ".rrr.rrr.rro.rrr", BASS, 56);
     {
-        auto mel = parseMelody(std::string(kThemeB) + " -:16");
-        play(Voice{C_LEAD, LEAD, 46, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 16), mel);
-        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 16),
-             harmonyBelow(mel, b0 + 16, ball, kAMinor));
+        auto mel = melodyBars(themeA2, 4, 8);
+        play(Voice{C_LEAD, LEAD, 44, 0, 0x64, 3, 0x18, C_ECHO, 3, 17}, R(b0 + 10), mel);
+        play(Voice{C_LEAD2, REED, 32, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 10),
+             harmonyBelow(mel, b0 + 10, logo2, kAMinor));
     }
-    chipChords(C_BELL, b0 + 16, kProgB, "x-.x-.x-x-.x-.x-", nt("A5"), 14);
-    for (int b = b0 + 16; b < b0 + 24; ++b)
+    chipChords(C_BELL, b0 + 10, Prog(logo2.begin(), logo2.begin() + 4), "x-.x-.x-x-.x-.x-", nt("A5"), 14);
+    // Ostrel's logo: the second theme on the saw lead with chip chords and
+    // open hats.
+    const Prog logo3 = {"F", "G", "Em", "Am", "Am"};
+    accent(R(b0 + 15), 52, 62);
+    pads(b0 + 15, logo3, PAD, 22);
+    drums(b0 + 15, 5, kFour, "....S.......S...", kHats16, "", 1);
+    drumLine(C_SNARE, b0 + 19, "....S.......SsSS", kSnare, 1);
+    bassLine(C_BASS, b0 + 15, logo3, ".rro.rro.rro.rro", BASS, 58);
+    play(Voice{C_LEAD, LEAD, 46, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 15), melodyBars(themeB, 0, 4));
+    chipChords(C_ARP, b0 + 15, logo3, "x-.x-.x-x-.x-.x-", nt("A5"), 14);
+    for (int b = b0 + 15; b < b0 + 20; ++b) drumLine(C_PERC, b, "..O...O...O...O.", kPerc, 2);
+    // Spiked ball: the loudest stretch, the theme's second half with the
+    // reed below, toms; the fill into the blobs.
+    const Prog ball = {"Dm", "G", "C", "E", "E"};
+    accent(R(b0 + 20), 56, 64);
+    pads(b0 + 20, ball, PAD, 24);
+    drums(b0 + 20, 4, kFour, "....S.......S...", kHats16, "", 2);
+    bassLine(C_BASS, b0 + 20, Prog(ball.begin(), ball.begin() + 4), ".rro.rro.rro.rro", BASS, 60);
+    {
+        auto mel = melodyBars(themeB, 4, 8);
+        mel.push_back(Tok{-2, 16});
+        play(Voice{C_LEAD, LEAD, 46, 0, 0x64, 3, 0x18, C_ECHO, 3, 18}, R(b0 + 20), mel);
+        play(Voice{C_LEAD2, REED, 34, 0, 0x64, 3, 0x18, -1, 3, 0}, R(b0 + 20),
+             harmonyBelow(mel, b0 + 20, ball, kAMinor));
+    }
+    arps(b0 + 20, Prog(ball.begin(), ball.begin() + 4), "0213243502132435", nt("E4"), PLUCK, 20, 9);
+    for (int b = b0 + 20; b < b0 + 24; ++b)
         drumLine(C_PERC, b, (b % 2) ? "..O...O...O.h.m." : "..O...O...O...O.", kPerc, 2);
-    arps(b0 + 16, kProgB, "0213243502132435", nt("E4"), PLUCK, 20, 9);
     // Fill into the blobs: tom run and a roll, the leads holding their last note.
-    g.note(C_BASS, R(b0 + 24), nt("E2"), BASS, 40);
+    g.note(C_BASS, R(b0 + 24), nt("E2"), BASS, 56);
     g.note(C_KICK, R(b0 + 24), 60, KICK, 60);
     drumLine(C_PERC, b0 + 24, "hhhhmmmmlllll...", kPerc);
     drumLine(C_SNARE, b0 + 24, "........SsSsSSSS", kSnare);
-    for (int r = R(b0 + 24, 12); r < R(b0 + 25); ++r) g.fx(C_SNARE, r, 'Q', 0x03);
 }
 
 void blobs()
@@ -1614,12 +1747,14 @@ void blobs()
     drums(b0 + 4, 4, "X.........X.....", "........C.......", "x.x.x.x.x.x.x.x.", "s.s.S.s.s.s.S.s.", -14);
     // Build into the landscape.
     g.off(C_ARP, R(b0 + 8));
-    bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 36);
+    bassLine(C_BASS, b0 + 8, {"F", "G"}, "..r...r...r...r.", BASS, 52);
     drums(b0 + 8, 2, kFour, "", "..x...x...x...x.", "", -12);
     snareRoll(b0 + 10, 2, 12, 42);
     riser(R(b0 + 8), R(b0 + 9, 15), 4, 30, 0x05);
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(b0 + 8), "C6:8 A5:8 | B5:8 D6:8");
 }
+
+int channelVolume(int ch, int row);
 
 void voxel()
 {
@@ -1632,13 +1767,20 @@ void voxel()
         drums(b0 + b, 1, "X......X..X.....", fill ? "....S..g.g..SgSS" : "....S..g.g..S..g", "xoxoxoxoxoxoxoxo",
               "..s...s...s...O.", -4);
     }
+    // Bars 8-9: the beat and the bass drop out under the tune, a shaker
+    // keeps time, a riser brings the groove back.
+    drums(b0 + 8, 2, "", "", "....x.......x...", "s.s.S.s.s.s.S.s.", -10);
+    riser(R(b0 + 9), R(b0 + 9, 12), 4, 30, 0x05);
     drums(b0 + 12, 1, kFour, "....S.......S...", kHats16, "", -2);
     drums(b0 + 13, 1, "X.X.X.X.X.X.X.X.", "", "", "", -4);
     snareRoll(b0 + 14, 1, 24, 56);
-    bassLine(C_BASS, b0, Prog(prog.begin(), prog.begin() + 12), "R.o.r.o.R.o.r.of", BASS, 38);
-    bassLine(C_BASS, b0 + 12, {"Am", "B7"}, "r.r.r.r.r.r.r.r.", BASS, 36);
+    bassLine(C_BASS, b0, Prog(prog.begin(), prog.begin() + 8), "R.o.r.o.R.o.r.of", BASS, 54);
+    g.off(C_BASS, R(b0 + 8));
+    bassLine(C_BASS, b0 + 10, Prog(prog.begin() + 10, prog.begin() + 12), "R.o.r.o.R.o.r.of", BASS, 56);
+    bassLine(C_BASS, b0 + 12, {"Am", "B7"}, "r.r.r.r.r.r.r.r.", BASS, 52);
     crash(R(b0 + 4), 42);
-    crash(R(b0 + 8), 46);
+    crash(R(b0 + 8), 30);
+    accent(R(b0 + 10), 50, 62);
     // The scroller tune: a square-wave lead with echo.
     play(Voice{C_LEAD, CHIP, 26, 0, 0x34, 4, 0x18, C_ECHO, 3, 11}, R(b0),
          "E5:2 G5:2 C6:2 G5:2 E5:2 G5:2 C6:2 D6:2 | D6:4 B5:2 G5:2 D5:4 G5:4 |"
@@ -1649,6 +1791,15 @@ void voxel()
          "D6:2 E6:2 F6:2 D6:2 B5:4 G5:4 | C6:12*47 r:4 | A5:4 C6:4 E6:8 | D#6:8 B5:4 F#5:4");
     arps(b0, prog, "0.1.2.1.0.1.2.1.", nt("C5"), PLUCK, 16, 0);
     swell(R(b0 + 14), 38);
+    // Everything steps back in the breakdown.
+    for (int ch : {int(C_LEAD), int(C_ECHO), int(C_ARP), int(C_PAD1), int(C_PAD2), int(C_PAD3)}) {
+        for (int r = R(b0 + 8); r < R(b0 + 10); ++r) {
+            Cell &c = g.at(ch, r);
+            if (c.vol >= 0) c.vol = c.vol * 5 / 8;
+            else if (r == R(b0 + 8)) c.vol = channelVolume(ch, r) * 5 / 8;
+        }
+        if (g.at(ch, R(b0 + 10)).vol < 0) g.at(ch, R(b0 + 10)).vol = channelVolume(ch, R(b0 + 8) - 1);
+    }
 }
 
 void fractals()
@@ -1681,10 +1832,10 @@ void fractals()
             }
             bool accent = std::isupper(p) != 0;
             if (slides[s] == 's') {
-                g.note(C_BASS2, row + s, n, 0, accent ? 40 : 32);
+                g.note(C_BASS2, row + s, n, 0, accent ? 54 : 46);
                 g.fx(C_BASS2, row + s, 'G', 0x60);
             } else {
-                g.note(C_BASS2, row + s, n, ACID, accent ? 40 : 32);
+                g.note(C_BASS2, row + s, n, ACID, accent ? 54 : 46);
                 g.fx(C_BASS2, row + s, 'O', accent ? offs / 2 : offs);
             }
         }
@@ -1696,7 +1847,11 @@ void fractals()
         drumLine(C_PERC, b, (b % 4 == 3) ? "..O...O...O.hmml" : "..O...O...O...O.", kPerc);
     pads(b0 + 4, Prog(prog.begin() + 4, prog.end()), SOFTPAD, 22, 52, 72);
     chipChords(C_BELL, b0 + 4, Prog(prog.begin() + 4, prog.end()), "x--x--x-x--x--x-", nt("E5"), 12);
-    crash(R(b0 + 8), 46);
+    // Half way through, the picture flashes to grey and starts over: a
+    // break, then the crash on the half bar.
+    accent(R(b0 + 8, 8), 56, 64, 6);
+    g.note(C_BASS, R(b0 + 8, 8), nt("E2"), BASS, 60);
+    g.off(C_BASS, R(b0 + 9));
     play(Voice{C_LEAD2, REED, 46, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 8),
          "E5:8 /A5:8 | G5:12 E5:4 | F#5:8 /A5:8 | B5:16");
     play(Voice{C_LEAD, LEAD, 42, 0, 0x64, 4, 0x10, C_ECHO, 3, 18}, R(b0 + 12),
@@ -1704,7 +1859,7 @@ void fractals()
     play(Voice{C_LEAD2, REED, 30, 0, 0x64, 4, 0x10, -1, 3, 0}, R(b0 + 12), "E5:8 D5:8 | E5:16 | F#5:16 | D#5:16");
     // Bar 116: the turn towards B minor.
     pads(b0 + 16, {"F#"}, PAD, 26);
-    bassLine(C_BASS, b0 + 16, {"F#"}, "R.......r.r.r.r.", BASS, 40);
+    bassLine(C_BASS, b0 + 16, {"F#"}, "R.......r.r.r.r.", BASS, 56);
     g.off(C_BASS2, R(b0 + 16));
     g.note(C_KICK, R(b0 + 16), 60, KICK, 60);
     snareRoll(b0 + 17, 1, 26, 58);
@@ -1723,12 +1878,16 @@ void finale()
     all.insert(all.end(), bb.begin(), bb.end());
     crash(R(b0), 56);
     pads(b0, all, PAD, 22);
-    drums(b0, 24, kFour, kBackbeat, kHats16, kOpenOff);
+    // The theme comes back over a half-time beat; the full groove joins
+    // half way through it.
+    drums(b0, 4, "X.........X.....", "........C.......", kHats8, "", -2);
+    drums(b0 + 4, 20, kFour, kBackbeat, kHats16, kOpenOff);
+    crash(R(b0 + 4), 46);
     drumLine(C_SNARE, b0 + 7, "....C.......CgSS", kSnare);
     drumLine(C_SNARE, b0 + 15, "....C...SsSsSSSS", kSnare);
-    bassLine(C_BASS, b0, a, "..r...r...r...o.", BASS, 42);
-    bassLine(C_BASS, b0 + 8, a2, ".rrr.rrr.rro.rrr", BASS, 40);
-    bassLine(C_BASS, b0 + 16, bb, ".rro.rro.rro.rro", BASS, 42);
+    bassLine(C_BASS, b0, a, "..r...r...r...o.", BASS, 58);
+    bassLine(C_BASS, b0 + 8, a2, ".rrr.rrr.rro.rrr", BASS, 56);
+    bassLine(C_BASS, b0 + 16, bb, ".rro.rro.rro.rro", BASS, 58);
     arps(b0, all, "0123432101234321", nt("F#4"), PLUCK, 22, 10);
     Voice lead{C_LEAD, LEAD, 44, up, 0x64, 3, 0x18, C_ECHO, 3, 18};
     play(lead, R(b0), kThemeA);
@@ -1754,12 +1913,12 @@ void finale()
     pads(o, outro, PAD, 24);
     drums(o, 4, kFour, kBackbeat, kHats8, "", -6);
     drums(o + 4, 2, "X.......X.......", "", "x.x.x.x.x.x.x.x.", "", -16);
-    bassLine(C_BASS, o, Prog(outro.begin(), outro.begin() + 4), "..r...r...r...r.", BASS, 38);
+    bassLine(C_BASS, o, Prog(outro.begin(), outro.begin() + 4), "..r...r...r...r.", BASS, 54);
     forChords(o + 4, Prog(outro.begin() + 4, outro.end()),
               [](int row, int, const Chord &c) { g.note(C_BASS2, row, inRegister(c.root, 28), SUB, 36); });
     Voice soft{C_LEAD2, REED, 38, up, 0x64, 3, 0x18, C_ECHO, 3, 15};
     play(soft, R(o),
-         "A4:3 C5:3 E5:2 A5:6 G5:2 | F5:3 E5:3 C5:2 A4:8 | G4:3 C5:3 E5:2 G5:6 F5:2 | E5:3 D5:3 B4:2 D5:8");
+         melodyBars(parseMelody(kThemeA), 0, 4));
     g.ramp(C_LEAD2, R(o) + 1, R(o + 4), 38, 28);
     arps(o, Prog(outro.begin(), outro.begin() + 4), "0123432101234321", nt("F#4"), PLUCK, 18, 9);
     play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, C_ARPE, 3, 12}, R(o + 4),
@@ -1775,36 +1934,54 @@ void finale()
     g.off(C_BASS2, R(end));
     g.note(C_BASS2, R(end) + 1, nt("B1"), SUB, 40);
     pads(end, {"Bmadd9"}, PAD, 34);
-    play(Voice{C_LEAD, LEAD, 36, 0, 0x64, 4, 0x18, C_ECHO, 3, 14}, R(end), "F#5:4 B5:20");
-    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, -1, 3, 0}, R(end), "B4:4 F#5:4 C#6:4 D6:12");
+    play(Voice{C_LEAD, LEAD, 36, 0, 0x64, 4, 0x18, C_ECHO, 3, 14}, R(end), "F#5:3 B5:21");
+    play(Voice{C_BELL, BELL, 30, 0, 0, 3, 0x18, -1, 3, 0}, R(end), "B4:2 F#5:2 C#6:2 D6:18");
     // Every voice fades on its own channel volume and is released, so the
-    // piece ends in silence whatever the player's master volume.
-    fadeOut(R(end, 4), R(end, 20));
+    // piece ends in silence whatever the player's master volume. Nothing is
+    // struck once the fade has begun.
+    fadeOut(R(end, 8), R(end, 20));
 }
 
-// Timing. Mixers count each tick in whole output samples, rounding down
-// (2.5 s / tempo, so at tempo 120 a tick of 918.75 samples at 44.1 kHz
-// becomes 918). At tempo 125 a tick is exactly 20 ms at 22050, 44100 and
-// 48000 Hz, so nothing drifts. A beat of 500 ms is 25 ticks: its four rows
-// get 6, 7, 6 and 6 ticks, which keeps every beat exact and moves no
-// sixteenth by more than 10 ms.
-constexpr int kTempo = 125;
+// Timing. Mixers count each tick in whole output samples, rounding down:
+// a tick lasts 2.5 s / tempo, so at tempo T it is floor(110250 / T) samples
+// at 44.1 kHz and floor(55125 / T) at 22.05 kHz. Speed and tempo are set on
+// every row where they change, and a row plays its own speed and tempo from
+// its first tick. A bar is twelve rows of 5 ticks at tempo 100 (5510 and
+// 2755 samples) and a last beat of 6 ticks at tempo 120, 120, 120 and 119
+// (5508, 5508, 5508, 5556 and 2754, 2754, 2754, 2778): exactly 88200 and
+// 44100 samples, while every row lasts 124.9 to 126.0 ms, so sixteenths stay
+// even.
+constexpr int kBootTempo = 125;
 constexpr int kBootTickRows = 15;   // boot rows at tempo 125; the last is shorter
+
+struct RowTiming {
+    int speed, tempo;
+};
+constexpr RowTiming kBarTiming[16] = {{5, 100}, {5, 100}, {5, 100}, {5, 100}, {5, 100}, {5, 100},
+                                      {5, 100}, {5, 100}, {5, 100}, {5, 100}, {5, 100}, {5, 100},
+                                      {6, 120}, {6, 120}, {6, 120}, {6, 119}};
+
+// Samples a row lasts in a mixer at `rate` (22050 or 44100 Hz).
+int64_t rowSamples(const RowTiming &t, int rate) { return int64_t(t.speed) * (int64_t(rate) * 5 / 2 / t.tempo); }
 
 void timing()
 {
+    for (int rate : {44100, 22050}) {
+        int64_t bar = 0;
+        for (const RowTiming &t : kBarTiming) bar += rowSamples(t, rate);
+        if (bar != 2 * int64_t(rate)) die("a bar does not last 2 s");
+    }
     // Boot bar: 1.75 s. Rows 0-14 take 86 ticks of 20 ms, row 15 three
     // ticks of 10 ms at tempo 250.
     for (int r = 0; r < kBootTickRows; ++r) conduct(r, 'A', (r % 4 == 3 || r == 14) ? 5 : 6);
-    conduct(kBootTickRows, 'T', 2 * kTempo);
+    conduct(kBootTickRows, 'T', 2 * kBootTempo);
     conduct(kBootTickRows, 'A', 3);
-    // From here on tempo 125 and four rows a beat.
-    conduct(kBootRows, 'T', kTempo);
-    conduct(kBootRows, 'A', 6);
+    RowTiming cur{3, 2 * kBootTempo};
     for (int r = kBootRows; r < kRows; ++r) {
-        const int step = (r - kBootRows) % 4;
-        if (step == 1) conduct(r, 'A', 7);
-        if (step == 2) conduct(r, 'A', 6);
+        const RowTiming &t = kBarTiming[(r - kBootRows) % 16];
+        if (t.speed != cur.speed) conduct(r, 'A', t.speed);
+        if (t.tempo != cur.tempo) conduct(r, 'T', t.tempo);
+        cur = t;
     }
 }
 
@@ -1824,10 +2001,21 @@ int channelVolume(int ch, int row)
 void fadeOut(int a, int b)
 {
     for (int ch = 0; ch < NCH; ++ch) {
-        if (ch == C_COND) continue;
+        if (ch == C_COND || ch == C_COND2) continue;
         const int v = channelVolume(ch, a);
+        // A channel whose last note was cut or released stays untouched: a
+        // player may keep a cut voice running at volume 0, and raising the
+        // channel's volume would bring it back.
+        bool sounding = false;
+        for (int r = a; r >= 0; --r) {
+            const int n = g.at(ch, r).note;
+            if (n == NOTE_NONE) continue;
+            sounding = n < 120;
+            break;
+        }
+        for (int r = a; r < b; ++r) sounding = sounding || (g.at(ch, r).note >= 0 && g.at(ch, r).note < 120);
         // Notes struck during the fade keep their own share of it.
-        for (int r = a; r < b; ++r) {
+        for (int r = a; r < b && sounding; ++r) {
             Cell &c = g.at(ch, r);
             const int ramp = v * (b - 1 - r) / std::max(1, b - 1 - a);
             c.vol = c.vol >= 0 && c.note >= 0 && c.note < 120 ? std::min(c.vol, ramp) : ramp;
@@ -1904,7 +2092,7 @@ std::vector<bool> soloChannels()
     const char *solo = std::getenv("ORV_MUSIC_SOLO");
     if (!solo || !*solo) return on;
     std::fill(on.begin(), on.end(), false);
-    on[C_COND] = true;
+    on[C_COND] = on[C_COND2] = true;
     for (const char *p = solo; *p;) {
         char *end = nullptr;
         long ch = std::strtol(p, &end, 10);
@@ -1998,7 +2186,7 @@ std::vector<uint8_t> writeModule(const std::vector<Sample> &samples, const std::
     w.u8(104);                            // global volume
     w.u8(64);                             // mixing volume
     w.u8(6);                              // initial speed and tempo
-    w.u8(kTempo);
+    w.u8(kBootTempo);
     w.u8(128);                            // panning separation
     w.u8(0);
     w.u16(int(message.size()) + 1);
@@ -2154,30 +2342,35 @@ int main(int argc, char **argv)
     };
     const Envelope none;
     const Envelope noise{{{0, 64}, {2, 64}, {12, 0}}, 1};
-    const Envelope bass{{{0, 64}, {1, 64}, {4, 0}}, 1};
-    const Envelope sub{{{0, 64}, {2, 64}, {10, 0}}, 1};
-    const Envelope acid{{{0, 64}, {1, 64}, {3, 0}}, 1};
+    // Players change an envelope's level once a tick, in steps: releases
+    // fall fast at first and then in ever smaller steps, so a note that
+    // gives way to the next one (new note action: note off) leaves without
+    // a click.
+    const Envelope drum{{{0, 64}, {1, 64}, {3, 34}, {6, 10}, {9, 0}}, 1};
+    const Envelope bass{{{0, 64}, {1, 64}, {2, 56}, {3, 46}, {5, 30}, {8, 12}, {12, 0}}, 1};
+    const Envelope sub{{{0, 64}, {2, 64}, {5, 36}, {9, 12}, {14, 0}}, 1};
+    const Envelope acid{{{0, 64}, {1, 64}, {2, 56}, {3, 46}, {5, 30}, {8, 12}, {12, 0}}, 1};
     const Envelope pad{{{0, 0}, {12, 64}, {70, 0}}, 1};
     const Envelope softPad{{{0, 0}, {30, 64}, {110, 0}}, 1};
     const Envelope lead{{{0, 64}, {8, 54}, {16, 0}}, 1};
     const Envelope chip{{{0, 64}, {1, 64}, {3, 0}}, 1};
     const Envelope reed{{{0, 0}, {3, 64}, {10, 50}, {20, 0}}, 2};
     std::vector<Instrument> instruments = {
-        inst("Kick", 32, 1, 0, 0, none),
-        inst("Snare", 30, 2, 0, 0, none),
-        inst("Clap", 34, 3, 0, 0, none),
+        inst("Kick", 32, 1, 2, 0, drum),
+        inst("Snare", 30, 2, 2, 0, drum),
+        inst("Clap", 34, 3, 2, 0, drum),
         inst("Closed hat", 42, 4, 0, 0, none),
         inst("Open hat", 24, 5, 0, 0, none),
         inst("Crash", 36, 6, 0, 0, none),
         inst("Reverse crash", 28, 7, 0, 0, none),
-        inst("Tom", 26, 8, 0, 0, none),
+        inst("Tom", 26, 8, 2, 0, drum),
         inst("Shaker", 44, 9, 0, 0, none),
         inst("Noise sweep", 32, 10, 0, 128, noise),
         inst("Key click L", 20, 11, 0, 0, none),
         inst("Key click R", 44, 11, 0, 0, none),
-        inst("Bass", 32, 12, 0, 128, bass),
-        inst("Sub bass", 32, 13, 0, 128, sub),
-        inst("Acid bass", 32, 14, 0, 128, acid),
+        inst("Bass", 32, 12, 2, 128, bass),
+        inst("Sub bass", 32, 13, 2, 128, sub),
+        inst("Acid bass", 32, 14, 2, 128, acid),
         inst("Warm pad L", 12, 15, 2, 128, pad),
         inst("Warm pad C", 32, 15, 2, 128, pad),
         inst("Warm pad R", 52, 15, 2, 128, pad),
