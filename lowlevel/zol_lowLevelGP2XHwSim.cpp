@@ -12,11 +12,11 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zol_lowLevelGP2XHw.h"
 #include "zol_lowLevelGP2XSim.h"
+#include "zol_lowLevelGP2XSimThread.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowlevel.h"
 
@@ -82,7 +82,7 @@ struct Sim {
     int frameW = 320, frameH = 240;
 
     // Second core.
-    std::thread core;
+    GP2XSimThread *core = nullptr;
     std::atomic<bool> coreRun{false};
 };
 
@@ -302,14 +302,15 @@ void BusLines(Sim &s)
 
 // ---- Second core -----------------------------------------------------------------------------------------
 
-void CoreLoop(Sim *s)
+void CoreLoop(void *arg)
 {
+    Sim *s = (Sim *)arg;
     volatile unsigned *w = (volatile unsigned *)(s->upper.data() + 0x100000);
     volatile unsigned *h = w + 1016;
     while (s->coreRun.load()) {
         if (!(__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) ||
             __atomic_load_n(&h[2], __ATOMIC_ACQUIRE) == 0) {
-            std::this_thread::yield();
+            GP2XSim_ThreadYield();
             continue;
         }
         unsigned r = h[1];
@@ -328,9 +329,10 @@ void CoreLoop(Sim *s)
 
 void StopCore(Sim &s)
 {
-    if (s.core.joinable()) {
+    if (s.core) {
         s.coreRun = false;
-        s.core.join();
+        GP2XSim_ThreadJoin(s.core);
+        s.core = nullptr;
     }
 }
 
@@ -338,9 +340,9 @@ void CoreControl(Sim &s, unsigned short value)
 {
     if (value == 0x83) {
         StopCore(s);
-    } else if (value == 3 && !s.core.joinable()) {
+    } else if (value == 3 && !s.core) {
         s.coreRun = true;
-        s.core = std::thread(CoreLoop, &s);
+        s.core = GP2XSim_ThreadStart(CoreLoop, &s);
     }
 }
 
