@@ -12,8 +12,9 @@ set(CMAKE_ASM_COMPILER ${ORV_GP2X_PREFIX}gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # The ARM920T's instruction set, ARM code only, soft float; the system
 # layer's headers (sys/mman.h, sys/ioctl.h, sys/soundcard.h) beside newlib's,
-# and newlib's declarations of the timers and sched_yield the layer provides.
-set(ORV_GP2X_FLAGS "-mcpu=arm920t -marm -mfloat-abi=soft -isystem ${CMAKE_CURRENT_LIST_DIR}/../oldabi/include -D_POSIX_TIMERS=1 -D_POSIX_MONOTONIC_CLOCK=200112L -D_POSIX_PRIORITY_SCHEDULING=1")
+# and newlib's POSIX and GNU declarations with the timers and sched_yield
+# the layer provides.
+set(ORV_GP2X_FLAGS "-mcpu=arm920t -marm -mfloat-abi=soft -isystem ${CMAKE_CURRENT_LIST_DIR}/../oldabi/include -D_GNU_SOURCE -D_POSIX_TIMERS=1 -D_POSIX_MONOTONIC_CLOCK=200112L -D_POSIX_PRIORITY_SCHEDULING=1")
 set(CMAKE_C_FLAGS_INIT "${ORV_GP2X_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${ORV_GP2X_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-mcpu=arm920t -marm")

@@ -15,10 +15,14 @@ foreach(src start.S thread.S)
                               COMPILE_OPTIONS "-Wa,-I${CMAKE_SOURCE_DIR}/oldabi")
 endforeach()
 
-# orv_gp2x_program(target): links the system layer in and clears the EABI
-# version in the ELF header (e_flags, 4 bytes at offset 36).
+# Every program of this build runs on the system layer (static libraries
+# made from here on carry its objects too; a program takes them from its own
+# link line first).
+link_libraries(orv_oldabi)
+
+# orv_gp2x_program(target): a handheld program: clears the EABI version in
+# its ELF header (e_flags, 4 bytes at offset 36).
 function(orv_gp2x_program target)
-  target_sources(${target} PRIVATE $<TARGET_OBJECTS:orv_oldabi>)
   # Unused system calls and functions stay out of the program.
   target_link_options(${target} PRIVATE -Wl,--gc-sections)
   add_custom_command(TARGET ${target} POST_BUILD

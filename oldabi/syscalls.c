@@ -98,6 +98,7 @@ long ORV_OldAbiOpenFlags(int flags)
     static const int map[][2] = {
         {O_CREAT, 0100}, {O_EXCL, 0200}, {O_NOCTTY, 0400}, {O_TRUNC, 01000},
         {O_APPEND, 02000}, {O_NONBLOCK, 04000}, {O_SYNC, 010000}, {O_DIRECTORY, 040000},
+        {O_CLOEXEC, 02000000}, /* newer kernels only; 2.4 ignores it */
     };
     long k = flags & O_ACCMODE;
     for (unsigned i = 0; i < sizeof map / sizeof map[0]; i++)
@@ -342,3 +343,31 @@ int execl(const char *path, const char *arg, ...)
 /* The ARM920T has no barrier instruction for user code and runs one thread
    at a time: a call the compiler cannot see through orders enough. */
 void __sync_synchronize(void) { __asm__ __volatile__("" ::: "memory"); }
+
+/* ---- Randomness ---------------------------------------------------------------------------------------------- */
+
+/* Linux 2.4 has no call for it: the kernel's pool through /dev/urandom. */
+int getentropy(void *buffer, size_t length)
+{
+    if (length > 256) {
+        SetErrno(EIO);
+        return -1;
+    }
+    const long fd = Result(ORV_Sys_open("/dev/urandom", 0, 0));
+    if (fd < 0)
+        return -1;
+    unsigned char *p = (unsigned char *)buffer;
+    size_t got = 0;
+    while (got < length) {
+        const long r = Result(ORV_Sys_read(fd, p + got, length - got));
+        if (r <= 0) {
+            ORV_Sys_close(fd);
+            if (r == 0)
+                SetErrno(EIO);
+            return -1;
+        }
+        got += (size_t)r;
+    }
+    ORV_Sys_close(fd);
+    return 0;
+}
