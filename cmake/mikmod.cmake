@@ -13,9 +13,10 @@ add_library(orv_mikmod STATIC
   ${dir}/playercode/mdriver.c ${dir}/playercode/mloader.c ${dir}/playercode/mlutil.c ${dir}/playercode/mplayer.c
   ${dir}/playercode/munitrk.c ${dir}/playercode/npertab.c ${dir}/playercode/sloader.c ${dir}/playercode/virtch.c
   ${dir}/playercode/virtch_common.c
-  ${dir}/loaders/load_it.c ${dir}/drivers/drv_oss.c ${dir}/drivers/drv_nos.c)
+  ${dir}/depackers/mmcmp.c ${dir}/depackers/pp20.c ${dir}/depackers/s404.c ${dir}/depackers/xpk.c
+  ${dir}/posix/strcasecmp.c ${dir}/loaders/load_it.c ${dir}/drivers/drv_oss.c ${dir}/drivers/drv_nos.c)
 target_include_directories(orv_mikmod PUBLIC ${dir}/include)
-target_compile_definitions(orv_mikmod PRIVATE MIKMOD_BUILD MIKMOD_UNIX DRV_OSS NO_HQMIXER HAVE_FCNTL_H HAVE_UNISTD_H
+target_compile_definitions(orv_mikmod PRIVATE MIKMOD_BUILD DRV_OSS NO_HQMIXER HAVE_FCNTL_H HAVE_UNISTD_H
                            HAVE_LIMITS_H HAVE_SYS_IOCTL_H HAVE_SYS_SOUNDCARD_H)
 target_compile_definitions(orv_mikmod PUBLIC MIKMOD_STATIC)
 target_compile_options(orv_mikmod PRIVATE -O2 -w)

@@ -26,16 +26,21 @@ _start:
     ORV_SYSCALL ORV_Sys_write, 4
     ORV_SYSCALL ORV_Sys_open, 5
     ORV_SYSCALL ORV_Sys_close, 6
+    ORV_SYSCALL ORV_Sys_unlink, 10
     ORV_SYSCALL ORV_Sys_execve, 11
     ORV_SYSCALL ORV_Sys_chdir, 12
     ORV_SYSCALL ORV_Sys_lseek, 19
     ORV_SYSCALL ORV_Sys_getpid, 20
     ORV_SYSCALL ORV_Sys_kill, 37
+    ORV_SYSCALL ORV_Sys_rename, 38
     ORV_SYSCALL ORV_Sys_brk, 45
     ORV_SYSCALL ORV_Sys_ioctl, 54
+    ORV_SYSCALL ORV_Sys_umask, 60
     ORV_SYSCALL ORV_Sys_gettimeofday, 78
     ORV_SYSCALL ORV_Sys_munmap, 91
+    ORV_SYSCALL ORV_Sys_fchmod, 94
     ORV_SYSCALL ORV_Sys_stat, 106
     ORV_SYSCALL ORV_Sys_fstat, 108
+    ORV_SYSCALL ORV_Sys_fsync, 118
     ORV_SYSCALL ORV_Sys_nanosleep, 162
     ORV_SYSCALL ORV_Sys_mmap2, 192

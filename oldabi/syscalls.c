@@ -37,6 +37,11 @@ long ORV_Sys_read(long fd, void *buf, unsigned long count);
 long ORV_Sys_write(long fd, const void *buf, unsigned long count);
 long ORV_Sys_open(const char *path, long flags, long mode);
 long ORV_Sys_close(long fd);
+long ORV_Sys_unlink(const char *path);
+long ORV_Sys_rename(const char *from, const char *to);
+long ORV_Sys_umask(long mask);
+long ORV_Sys_fchmod(long fd, long mode);
+long ORV_Sys_fsync(long fd);
 long ORV_Sys_execve(const char *path, char *const argv[], char *const envp[]);
 long ORV_Sys_chdir(const char *path);
 long ORV_Sys_lseek(long fd, long offset, long whence);
@@ -193,6 +198,17 @@ int _stat(const char *path, struct stat *st)
     FromKernel(&k, st);
     return 0;
 }
+
+int _unlink(const char *path) { return (int)Result(ORV_Sys_unlink(path)); }
+
+/* In one step, as the kernel does it (newlib's own is a link and an unlink). */
+int rename(const char *from, const char *to) { return (int)Result(ORV_Sys_rename(from, to)); }
+
+mode_t umask(mode_t mask) { return (mode_t)ORV_Sys_umask((long)(mask & 0777)); }
+
+int fchmod(int fd, mode_t mode) { return (int)Result(ORV_Sys_fchmod(fd, (long)(mode & 07777))); }
+
+int fsync(int fd) { return (int)Result(ORV_Sys_fsync(fd)); }
 
 int _isatty(int fd)
 {

@@ -99,9 +99,28 @@ static void Files(const char *dir)
     CHECK("fscanf reads back", f && fscanf(f, "line %d", &n) == 1 && n == 42);
     if (f)
         fclose(f);
-    CHECK("unlink-free: chdir to the folder", chdir(dir) == 0);
+    /* Whole-file output as the program writes it: a fresh temporary file,
+       its permissions, flushed, renamed into place; the old name is gone. */
+    char tmp[512];
+    snprintf(tmp, sizeof tmp, "%s/out.XXXXXX", dir);
+    fd = mkstemp(tmp);
+    CHECK("mkstemp", fd >= 0);
+    const mode_t old = umask(022);
+    CHECK("umask gives the previous mask", umask(old) == 022);
+    CHECK("fchmod", fchmod(fd, 0640) == 0 && fstat(fd, &st) == 0 && (st.st_mode & 0777) == 0640);
+    CHECK("write and fsync", write(fd, "whole", 5) == 5 && fsync(fd) == 0);
+    close(fd);
+    CHECK("rename over an existing file", rename(tmp, path) == 0);
+    CHECK("the renamed file has its content", stat(path, &st) == 0 && st.st_size == 5);
+    errno = 0;
+    CHECK("the old name is gone", stat(tmp, &st) == -1 && errno == ENOENT);
+    errno = 0;
+    CHECK("rename of a missing file fails with ENOENT", rename(tmp, path) == -1 && errno == ENOENT);
+
+    CHECK("chdir to the folder", chdir(dir) == 0);
     CHECK("relative open after chdir", (fd = open("data.bin", O_RDONLY)) >= 0);
     close(fd);
+    CHECK("unlink", unlink("data.bin") == 0 && open("data.bin", O_RDONLY) == -1 && errno == ENOENT);
 }
 
 static void Mappings(const char *highFile)

@@ -309,9 +309,10 @@ TEST(ArmScanner, FindsWhatTheHandheldCannotRun)
 
 // The system calls of Linux 2.4 on ARM that the handheld programs may make.
 const std::map<unsigned, const char *> kLinux24Calls = {
-    {1, "exit"},     {3, "read"},          {4, "write"},   {5, "open"},    {6, "close"},   {11, "execve"},
-    {12, "chdir"},   {19, "lseek"},        {20, "getpid"}, {37, "kill"},   {45, "brk"},    {54, "ioctl"},
-    {78, "gettimeofday"}, {91, "munmap"},  {106, "stat"},  {108, "fstat"}, {162, "nanosleep"}, {192, "mmap2"}};
+    {1, "exit"},    {3, "read"},    {4, "write"},   {5, "open"},          {6, "close"},   {10, "unlink"},
+    {11, "execve"}, {12, "chdir"},  {19, "lseek"},  {20, "getpid"},       {37, "kill"},   {38, "rename"},
+    {45, "brk"},    {54, "ioctl"},  {60, "umask"},  {78, "gettimeofday"}, {91, "munmap"}, {94, "fchmod"},
+    {106, "stat"},  {108, "fstat"}, {118, "fsync"}, {162, "nanosleep"},   {192, "mmap2"}};
 
 // The ELF header and program headers the firmware's loader takes: a static
 // 32-bit little-endian ARM executable without the EABI version in its flags,

@@ -12,7 +12,6 @@ typedef struct audio_buf_info {
     int bytes;      /* bytes that can be written without blocking */
 } audio_buf_info;
 
-#define AFMT_MU_LAW 0x00000001
 #define AFMT_U8 0x00000008
 #define AFMT_S16_LE 0x00000010
 #define AFMT_S16_BE 0x00000020
