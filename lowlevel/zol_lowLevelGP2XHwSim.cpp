@@ -153,11 +153,13 @@ unsigned short GpioRead(unsigned off)
 // ---- Frames ----------------------------------------------------------------------------------------
 
 void CompletePendingBlits();
+void CoreCatchUp(Sim &s);
 
 void VerticalBlank()
 {
     Sim &s = S();
     CompletePendingBlits();
+    CoreCatchUp(s);
     s.frames++;
     s.readsSinceFrame = 0;
     // Frames count from 1, as the desktop's presented frames after its title
@@ -325,6 +327,19 @@ void CoreLoop(void *arg)
         __atomic_store_n(&h[5], h[5] + 1, __ATOMIC_RELAXED);
         __atomic_fetch_sub(&h[2], 1u, __ATOMIC_ACQ_REL);
     }
+}
+
+// On the fixed clock the second core keeps pace with the virtual time: what
+// was sent to it during a frame is finished by that frame's vertical blank,
+// however fast the machine running the simulation is (while it is released
+// and its clock runs).
+void CoreCatchUp(Sim &s)
+{
+    if (!s.fixed || !s.core || !s.coreRun.load() || !(Reg(0x904) & 1))
+        return;
+    volatile unsigned *h = (volatile unsigned *)(s.upper.data() + 0x100000) + 1016;
+    while (__atomic_load_n(&h[2], __ATOMIC_ACQUIRE) != 0)
+        GP2XSim_ThreadYield();
 }
 
 void StopCore(Sim &s)
