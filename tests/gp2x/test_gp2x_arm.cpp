@@ -208,6 +208,7 @@ int RunCapture(const std::string &cmd, std::string *out)
 // (0xffff0fxx, which Linux 2.4 does not have).
 struct ArmScan {
     std::vector<std::string> beyond, notOldAbi, helpers;
+    size_t unwinderOnly = 0; // in the unwinder's save and restore of other register files (below)
     std::set<unsigned> calls; // old-ABI system call numbers
     size_t instructions = 0;
 };
@@ -221,12 +222,31 @@ bool ScanArm(const std::string &file, ArmScan *scan)
         "(ldm|stm)(ia|ib|da|db|fd|fa|ed|ea)?)"
         "s?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(ia|ib|da|db|fd|fa|ed|ea)?");
     static const std::regex helper("0xffff0f[0-9a-f][0-9a-f]\\b");
+    // A halfword or signed load with writeback whose loaded register is also
+    // the index: objdump marks it, but ARMv4 and v5 leave only a base equal
+    // to the loaded register or to the index unpredictable, and the ARM920T
+    // reads the index before the load writes it.
+    static const std::regex indexReloaded("ldr(s?h|sb)[a-z]*\t(\\w+), \\[(\\w+), (-?)(\\w+)\\]!.*");
+    // The C++ unwinder of the compiler's library saves and restores the VFP
+    // and iWMMXt register files only for frames whose unwind entries name
+    // them, which soft-float ARMv4T code never has: these functions are
+    // carried but never run.
+    static const std::set<std::string> unwinderRegisterFiles = {
+        "__gnu_Unwind_Save_VFP", "__gnu_Unwind_Restore_VFP", "__gnu_Unwind_Save_VFP_D", "__gnu_Unwind_Restore_VFP_D",
+        "__gnu_Unwind_Save_VFP_D_16_to_31", "__gnu_Unwind_Restore_VFP_D_16_to_31", "__gnu_Unwind_Save_WMMXD",
+        "__gnu_Unwind_Restore_WMMXD", "__gnu_Unwind_Save_WMMXC", "__gnu_Unwind_Restore_WMMXC"};
+    static const std::regex function("^[0-9a-f]+ <(.*)>:$");
     std::string out;
     if (RunCapture("'" ORV_ARM_OBJDUMP "' -d '" + file + "' 2>&1", &out) != 0)
         return false;
     std::istringstream lines(out);
-    std::string line;
+    std::string line, inFunction;
     while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, function)) {
+            inFunction = m[1];
+            continue;
+        }
         // "    8000:\te1a0c00d \tmov\tip, sp"
         const size_t colon = line.find(":\t");
         if (colon == std::string::npos || line.find_first_not_of(" 0123456789abcdef") != colon)
@@ -247,13 +267,23 @@ bool ScanArm(const std::string &file, ArmScan *scan)
             continue;
         }
         scan->instructions++;
-        if (line.find("<UNDEFINED>") != std::string::npos || line.find("<UNPREDICTABLE>") != std::string::npos ||
+        if (unwinderRegisterFiles.count(inFunction)) {
+            scan->unwinderOnly++;
+            continue;
+        }
+        std::smatch r;
+        const std::string ls = mnemonic + "\t" + operands;
+        const bool fineOnV4 = std::regex_match(ls, r, indexReloaded) && r[2] == r[5] && r[3] != r[2];
+        if (line.find("<UNDEFINED>") != std::string::npos ||
+            (line.find("<UNPREDICTABLE>") != std::string::npos && !fineOnV4) ||
             encoding.size() != 8) { // Thumb code shows 16-bit halves
             scan->beyond.push_back(where);
             continue;
         }
         const bool plainNop = mnemonic == "nop" && encoding == "e1a00000";
-        if (!plainNop && !std::regex_match(mnemonic, v4t)) {
+        // The trap the compiler plants for the unreachable: undefined on every ARM.
+        const bool trap = mnemonic == "udf" && encoding.compare(0, 3, "e7f") == 0 && encoding[6] == 'f';
+        if (!plainNop && !trap && !std::regex_match(mnemonic, v4t)) {
             scan->beyond.push_back(where);
             continue;
         }
@@ -290,6 +320,7 @@ TEST(ArmScanner, FindsWhatTheHandheldCannotRun)
         std::ofstream f(dir / "fixture.s");
         f << ".arm\n.text\nmov r0, r1\nldmfd sp!, {r4, pc}\nswp r0, r1, [r2]\nldrsh r0, [r1, #2]\n"
              "umull r0, r1, r2, r3\nmrs r0, cpsr\naddeq r0, r0, #1\nbx lr\nswi 0x900004\nnop\n"
+             "ldrsh r2, [ip, r2]!\n.inst 0xe7f000f0\n"
              "clz r0, r1\nblx r2\nldrd r0, [r2]\npld [r1]\nsmulbb r0, r1, r2\nsvc 0\nsvc 0x123456\n"
              "mvn r3, #61440\nldr r0, =0xffff0fc0\n.ltorg\n.thumb\npush {r4, lr}\npop {r4, pc}\n";
     }
@@ -370,12 +401,14 @@ TEST(ArmPrograms, ArmV4TCodeWithTheOldAbiOnly)
         // The simulator's second core is a thread of its own (clone,
         // sched_yield, exit_group); those exist only where it runs, here.
         const std::set<unsigned> simOnly = {120, 158, 248};
-        for (unsigned n : scan.calls)
+        for (unsigned n : scan.calls) {
             EXPECT_TRUE(kLinux24Calls.count(n) || (path == kSimGpe && simOnly.count(n)))
                 << "system call " << n << " is not one of the handheld's:" << names;
-        if (path == kGpe)
+        }
+        if (path == kGpe) {
             for (unsigned n : {1u, 5u, 11u, 12u, 54u, 91u, 192u})
                 EXPECT_TRUE(scan.calls.count(n)) << "the handheld program makes system call " << n << ";" << names;
+        }
     }
 }
 
@@ -455,7 +488,7 @@ TEST(ArmPrograms, SimulatorOnTheArmV4TModelEqualsTheNativeSimulator)
                            kSimGpe + "' >/dev/null 2>&1"),
                   0);
         int compared = 0;
-        for (int i = 0;; i++) {
+        for (int i = 1;; i++) {
             char name[32];
             snprintf(name, sizeof name, "_%.6d.bmp", i);
             Picture native, arm;
@@ -464,7 +497,7 @@ TEST(ArmPrograms, SimulatorOnTheArmV4TModelEqualsTheNativeSimulator)
                 break;
             }
             ASSERT_TRUE(ReadBMP((dir / ("a" + std::string(name))).string(), &arm)) << name;
-            int x, y;
+            int x = -1, y = -1;
             EXPECT_EQ(CountDifferences(native, arm, &x, &y), 0) << name << " first at " << x << "," << y;
             compared++;
         }
