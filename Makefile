@@ -75,6 +75,9 @@ build: deps $(BUILD)/CMakeCache.txt
 # simulated controller) and the second core's program they carry
 # (build-arm/arm940/arm940.bin). The asset generators run from the native build.
 gpe: build gpe-deps
+	@# A folder configured for another toolchain is configured anew.
+	@if [ -f $(ARM_BUILD)/CMakeCache.txt ] && ! grep -q 'arm-gp2x.cmake' $(ARM_BUILD)/CMakeCache.txt; then \
+	  rm -rf $(ARM_BUILD)/CMakeCache.txt $(ARM_BUILD)/CMakeFiles; fi
 	cmake -S . -B $(ARM_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/arm-gp2x.cmake \
 	  -DORV_MIKMOD_SOURCE=$(abspath $(ARM_MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
 	cmake --build $(ARM_BUILD) -j $(JOBS)
