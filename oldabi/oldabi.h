@@ -9,8 +9,6 @@ extern "C" {
 
 /* newlib's open flags in the kernel's numbering. */
 long ORV_OldAbiOpenFlags(int flags);
-/* A kernel error number (positive) in newlib's numbering. */
-int ORV_OldAbiErrno(long kernelError);
 
 #ifdef __cplusplus
 }

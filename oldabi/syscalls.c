@@ -95,8 +95,6 @@ static long Result(long r)
     return r;
 }
 
-int ORV_OldAbiErrno(long kernelError) { return ErrorNumber(kernelError); }
-
 /* newlib's open flags as the kernel's (Linux on ARM). */
 long ORV_OldAbiOpenFlags(int flags)
 {
