@@ -5,10 +5,6 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 ARM_BUILD  ?= build-arm
-# The ARM Linux cross compiler. Debian's (the current ARM EABI) by default;
-# for the handheld's original firmware (older ABI) pass a handheld
-# toolchain's prefix, e.g. make gpe ARM_PREFIX=arm-open2x-linux-
-ARM_PREFIX ?= arm-linux-gnueabi-
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_TIME  ?= 60
@@ -25,14 +21,18 @@ PACKAGES = $(TEST_PACKAGES)
 # libFuzzer comes with clang.
 FUZZ_PACKAGES = clang
 
-# For the handheld programs: the ARM Linux and bare-metal ARM compilers, qemu
-# to run ARM programs here (user mode, and the system emulator for the second
-# core), and libmikmod for ARM (Debian's armel package, unpacked into
-# $(ARM_SYSROOT); not installed).
-GPE_PACKAGES = gcc-arm-linux-gnueabi g++-arm-linux-gnueabi gcc-arm-none-eabi libnewlib-arm-none-eabi \
-               qemu-user qemu-system-arm
-ARM_SYSROOT = $(ARM_BUILD)/sysroot
-ARM_MIKMOD = $(ARM_SYSROOT)/usr/lib/arm-linux-gnueabi/libmikmod.a
+# For the handheld programs: the bare-metal ARM compiler with newlib and
+# libstdc++, qemu to run ARM programs here, and dpkg-dev to unpack libmikmod's
+# source, which is fetched with a source list of our own (the machine's apt
+# set-up is left as it is) and kept in $(ARM_MIKMOD).
+GPE_PACKAGES = gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib \
+               qemu-user qemu-system-arm dpkg-dev
+ARM_MIKMOD_VERSION = 3.3.11.1
+ARM_MIKMOD = $(ARM_BUILD)/libmikmod
+ARM_MIKMOD_SRC = $(ARM_MIKMOD)/libmikmod-$(ARM_MIKMOD_VERSION)
+ARM_APT = -o Dir::Etc::SourceList=$(abspath $(ARM_MIKMOD))/sources.list -o Dir::Etc::SourceParts=/dev/null \
+          -o Dir::State::Lists=$(abspath $(ARM_MIKMOD))/lists -o Dir::Cache=$(abspath $(ARM_MIKMOD))/cache \
+          -o Debug::NoLocking=1 -o APT::Sandbox::User=root
 
 # What the desktop program is made from (a change in any of them rebuilds it).
 PROGRAM_SOURCES = CMakeLists.txt Makefile cmake shell lowlevel coprocessor tools menu parts assets
@@ -73,12 +73,15 @@ install-packages:
 
 gpe-deps:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(GPE_PACKAGES)"
-	@if [ ! -f $(ARM_MIKMOD) ]; then \
-	  dpkg --print-foreign-architectures | grep -qx armel || \
-	    { $(SUDO) dpkg --add-architecture armel && $(SUDO) apt-get update -q; }; \
-	  mkdir -p $(ARM_SYSROOT)/debs && cd $(ARM_SYSROOT)/debs && rm -f libmikmod-dev_*.deb && \
-	  { apt-get download libmikmod-dev:armel || { $(SUDO) apt-get update -q && apt-get download libmikmod-dev:armel; }; } && \
-	  dpkg-deb -x libmikmod-dev_*_armel.deb ..; \
+	@if [ ! -f $(ARM_MIKMOD_SRC)/include/mikmod.h ]; then \
+	  echo "Fetching libmikmod's source into $(ARM_MIKMOD)"; \
+	  rm -rf $(ARM_MIKMOD) && mkdir -p $(ARM_MIKMOD)/lists/partial $(ARM_MIKMOD)/cache/archives/partial && \
+	  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+	    > $(ARM_MIKMOD)/sources.list && \
+	  apt-get $(ARM_APT) update -q && \
+	  cd $(ARM_MIKMOD) && apt-get $(ARM_APT) source -q libmikmod=$$(apt-cache $(ARM_APT) showsrc libmikmod | \
+	    sed -n 's/^Version: \($(ARM_MIKMOD_VERSION)-.*\)/\1/p' | head -n 1) && \
+	  test -f libmikmod-$(ARM_MIKMOD_VERSION)/include/mikmod.h; \
 	fi
 
 # Configures $(BUILD) with the tests, every time: a few seconds, and a
@@ -90,13 +93,16 @@ configure: test-deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# build-arm/TheOrvalith.gpe (the handheld program, static, ARM Linux),
-# build-arm/TheOrvalith_sim.gpe (the same over the simulated controller) and
-# the second core's program they carry (build-arm/arm940/arm940.bin).
-# The asset generators run from the native build.
+# build-arm/TheOrvalith.gpe (the handheld program: static, ARMv4T, the
+# firmware's old ARM ABI), build-arm/TheOrvalith_sim.gpe (the same over the
+# simulated controller) and the second core's program they carry
+# (build-arm/arm940/arm940.bin). The asset generators run from the native build.
 gpe: build gpe-deps
-	cmake -S . -B $(ARM_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-	  -DORV_ARM_PREFIX=$(ARM_PREFIX) -DORV_ARM_SYSROOT=$(abspath $(ARM_SYSROOT)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
+	@# A folder configured for another toolchain is configured anew.
+	@if [ -f $(ARM_BUILD)/CMakeCache.txt ] && ! grep -q 'arm-gp2x.cmake' $(ARM_BUILD)/CMakeCache.txt; then \
+	  rm -rf $(ARM_BUILD)/CMakeCache.txt $(ARM_BUILD)/CMakeFiles; fi
+	cmake -S . -B $(ARM_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/arm-gp2x.cmake \
+	  -DORV_MIKMOD_SOURCE=$(abspath $(ARM_MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
 # Only the desktop program and what it needs; the build is skipped at once

@@ -13,6 +13,12 @@ add_library(orvalith_gp2xsim_display OBJECT
   ${ORV_DESKTOP_DIR}/zol_lowLevelWinState.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinCapture.cpp
   ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XSimDisplay.cpp ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XHwSim.cpp)
 target_include_directories(orvalith_gp2xsim_display PRIVATE ${ORV_DESKTOP_DIR} ${ORV_HANDHELD_DIR} ${ORV_HANDHELD_DIR}/sim)
+# The simulated second core's thread: std::thread here, a clone in the ARM build.
+if(CMAKE_CROSSCOMPILING)
+  set(ORV_GP2X_SIM_THREAD $<TARGET_OBJECTS:orv_oldabi_thread>)
+else()
+  set(ORV_GP2X_SIM_THREAD ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XSimThread.cpp)
+endif()
 target_link_libraries(orvalith_gp2xsim_display PUBLIC orvalith_engine)
 target_compile_options(orvalith_gp2xsim_display PRIVATE ${ORV_WARNINGS})
 target_compile_definitions(orvalith_gp2xsim_display PRIVATE
@@ -22,7 +28,7 @@ target_compile_definitions(orvalith_gp2xsim_display PRIVATE
   ZOL_HwBitBltRotate=GP2XSim_DesktopHwBitBltRotate ZOL_LowLevelAPI_SoftRender=GP2XSim_DesktopSoftRender
   ZOL_LowLevelAPI_Present=GP2XSim_DesktopPresent)
 add_library(orvalith_gp2xsim STATIC $<TARGET_OBJECTS:orvalith_engine> $<TARGET_OBJECTS:orvalith_gp2xsim_display>
-  ${ORV_ASSET_OBJECTS} ${ORV_GP2X_BACKEND})
+  ${ORV_ASSET_OBJECTS} ${ORV_GP2X_BACKEND} ${ORV_GP2X_SIM_THREAD})
 target_compile_options(orvalith_gp2xsim PRIVATE ${ORV_WARNINGS})
 target_include_directories(orvalith_gp2xsim PUBLIC ${ORV_HANDHELD_DIR} ${ORV_HANDHELD_DIR}/sim)
 target_link_libraries(orvalith_gp2xsim PUBLIC orvalith_engine)
@@ -46,10 +52,12 @@ if(CMAKE_CROSSCOMPILING)
   target_include_directories(TheOrvalith_gpe PRIVATE ${ORV_HANDHELD_DIR})
   set_target_properties(TheOrvalith_gpe PROPERTIES OUTPUT_NAME TheOrvalith SUFFIX ".gpe")
   target_link_libraries(TheOrvalith_gpe PRIVATE orvalith_engine)
+  orv_gp2x_program(TheOrvalith_gpe)
   # TheOrvalith_sim.gpe: the same ARM program over the simulated controller, for tests here.
   add_executable(TheOrvalith_sim_gpe ${CMAKE_SOURCE_DIR}/shell/main.cpp ${ORV_GP2X_PROGRAM_OBJECTS})
   set_target_properties(TheOrvalith_sim_gpe PROPERTIES OUTPUT_NAME TheOrvalith_sim SUFFIX ".gpe")
   target_link_libraries(TheOrvalith_sim_gpe PRIVATE orvalith_gp2xsim)
+  orv_gp2x_program(TheOrvalith_sim_gpe)
 else()
   add_executable(TheOrvalith_sim ${CMAKE_SOURCE_DIR}/shell/main.cpp)
   target_link_libraries(TheOrvalith_sim PRIVATE orvalith_gp2xsim)

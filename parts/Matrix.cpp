@@ -6,6 +6,10 @@
 #include <climits>
 #include <cmath>
 
+float SinF(float a) { return (float)std::sin((double)a); }
+
+float CosF(float a) { return (float)std::cos((double)a); }
+
 // float -> int, truncated toward zero; out-of-range values saturate, NaN gives 0.
 int TruncateToInt(float f)
 {
@@ -46,9 +50,9 @@ int SumShift(long long t0, long long t1, long long t2, long long t3, int shift)
 extern "C" void GetTransformMatrix(const Transform *transform, FixedMatrix out)
 {
     const Transform &t = *transform;
-    const float cA = cosf(t.rx), sA = sinf(t.rx);
-    const float cB = cosf(t.ry), sB = sinf(t.ry);
-    const float cC = cosf(t.rz), sC = sinf(t.rz);
+    const float cA = CosF(t.rx), sA = SinF(t.rx);
+    const float cB = CosF(t.ry), sB = SinF(t.ry);
+    const float cC = CosF(t.rz), sC = SinF(t.rz);
     const float sx = t.sx, sy = t.yFactor * t.sy, sz = t.sz;
 
     const float e[16] = {

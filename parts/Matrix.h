@@ -29,6 +29,12 @@ void MatrixMul(FixedMatrix out, const FixedMatrix a, const FixedMatrix b);
 // out may be in.
 void MatrixMulVec3(int *out, const int *in, const FixedMatrix m);
 
+// Sine and cosine in single precision, alike on every machine: the double
+// functions rounded once to float (the float functions of the desktop's and
+// the handheld's C libraries differ in their last bit now and then).
+float SinF(float a);
+float CosF(float a);
+
 // float -> int truncated toward zero, as the 3D code converts everywhere;
 // values out of range saturate and NaN gives 0.
 int TruncateToInt(float f);

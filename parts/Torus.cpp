@@ -30,11 +30,11 @@ extern "C" void CreateTorus(Mesh *mesh, float tubeRadius, float ringRadius, int 
         return;
     for (int i = 0; i <= rings; i++) {
         const float psi = 2.0f * kPi * (float)i / (float)rings;
-        const float cPsi = cosf(psi), sPsi = sinf(psi);
+        const float cPsi = CosF(psi), sPsi = SinF(psi);
         for (int j = 0; j <= sides; j++) {
             const float theta = 2.0f * kPi * (float)j / (float)sides;
             const float a = theta + kPi / 2.0f;
-            const float cA = cosf(a), sA = sinf(a);
+            const float cA = CosF(a), sA = SinF(a);
             const float dist = r * cA + R; // distance from the ring's axis
             Vertex &vx = *vb++;
             vx.x = TruncateToInt(cPsi * dist * 64.0f);

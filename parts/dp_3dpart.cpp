@@ -111,12 +111,12 @@ extern "C" void DoLogo(unsigned t, Mesh *logo, Mesh *back)
 {
     const float T = (float)t;
     const int it = (int)t;
-    transform.rx = 0.4f * sinf(0.002f * T);
+    transform.rx = 0.4f * SinF(0.002f * T);
     transform.ry = (float)kPi;
-    transform.rz = (float)(kPi + 0.4f * sinf(0.005f * T));
-    transform.sx = 1.0f + 0.1f * sinf(0.003f * T);
-    transform.sy = 1.0f + 0.3f * sinf(0.002f * T);
-    transform.sz = 1.0f + 0.2f * sinf(0.005f * T);
+    transform.rz = (float)(kPi + 0.4f * SinF(0.005f * T));
+    transform.sx = 1.0f + 0.1f * SinF(0.003f * T);
+    transform.sy = 1.0f + 0.3f * SinF(0.002f * T);
+    transform.sz = 1.0f + 0.2f * SinF(0.005f * T);
     transform.tx = 0.0f;
     transform.tz = 0.0f;
     int ty;
@@ -139,9 +139,9 @@ extern "C" void DoLogo(unsigned t, Mesh *logo, Mesh *back)
 extern "C" void loop(unsigned t)
 {
     const float T = (float)t;
-    spiraltf.rx = (float)(kPi + 0.25f * sinf(0.0005f * T));
+    spiraltf.rx = (float)(kPi + 0.25f * SinF(0.0005f * T));
     spiraltf.rz = 0.0025f * T;
-    const float breath = sinf(0.002f * T);
+    const float breath = SinF(0.002f * T);
     spiraltf.sx = 4.0f + 0.4f * breath;
     spiraltf.sy = 4.0f + 0.3f * breath;
     spiraltf.sz = 4.0f + 0.5f * breath;
@@ -151,8 +151,8 @@ extern "C" void loop(unsigned t)
     GetTransformMatrix(&cam, view);
     MatrixMul(spiralView, spiral, view);
 
-    const int light[3] = {TruncateToInt(cosf(0.0005f * T) * 4096.0f), 0,
-                          TruncateToInt(sinf(0.0005f * T) * 4096.0f)};
+    const int light[3] = {TruncateToInt(CosF(0.0005f * T) * 4096.0f), 0,
+                          TruncateToInt(SinF(0.0005f * T) * 4096.0f)};
 
     // Background: two pixels per word.
     unsigned *words = (unsigned *)g_3DPart_Screen;

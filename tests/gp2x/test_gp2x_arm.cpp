@@ -1,14 +1,20 @@
 // The handheld programs on ARM, run here under qemu: the second core's
-// bare-metal program on an emulated ARMv5 core with a protection unit, the
-// ARM build of the handheld program over the simulated controller, and the
-// lock of the two cores.
+// bare-metal program on an emulated ARMv5 core with a protection unit; the
+// handheld programs of build-arm/ checked instruction by instruction for the
+// handheld's ARMv4T core and its firmware's old ABI, run on qemu's ARMv4T
+// model (ti925t), the simulator's frames compared with the native
+// simulator's, and their system layer exercised.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <random>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "gp2x_support.h"
 #include "zol_coproc_layout.h"
@@ -218,40 +224,342 @@ TEST(SecondCoreProgram, CountFallsOnlyUnderTheLock)
     fs::remove_all(dir);
 }
 
-// The ARM program computes what the native one computes: the intro's frames
-// of TheOrvalith_sim.gpe under qemu-arm equal the native simulator's.
-TEST(ArmProgram, SimulatorUnderQemuEqualsTheNativeSimulator)
+// ---- The handheld programs of build-arm/ ----------------------------------------------------------------
+
+const std::string kArmBuild = ORV_ARM_BUILD;
+const std::string kGpe = kArmBuild + "/TheOrvalith.gpe", kSimGpe = kArmBuild + "/TheOrvalith_sim.gpe";
+
+// The tests below need the ARM build; `make test` always makes it first.
+#define REQUIRE_ARM_BUILD()                                                                                            \
+    do {                                                                                                               \
+        if (!fs::exists(kGpe) || !fs::exists(kSimGpe))                                                                 \
+            GTEST_SKIP() << kArmBuild << " holds no handheld programs: `make gpe` builds them (`make test` does)";     \
+    } while (0)
+
+// Runs a command, giving its exit status (-1 when it did not exit) and output.
+int RunCapture(const std::string &cmd, std::string *out)
 {
-    ASSERT_NO_FATAL_FAILURE(RequireBuilt(ORV_ARM_SIM_GPE, "the ARM simulator program (make gpe)"));
-    const fs::path dir = TempDir("sim");
-    // The first 20 s of the intro on the panel, a frame every 4 s.
-    const std::string env = "env ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_CAPTURE_EVERY=240 "
-                            "ORVALITH_MODE=0 ORVALITH_SIM_BUTTONS=20500:0xC00 ";
-    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && " + env + "ORVALITH_CAPTURE=n '" ORV_SIM_PATH "' >/dev/null 2>&1"), 0);
-    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && " + env + "ORVALITH_CAPTURE=a timeout 300 qemu-arm '" ORV_ARM_SIM_GPE
-                       "' >/dev/null 2>&1"),
-              0);
-    int compared = 0;
-    for (int i = 1;; i++) {
-        char name[32];
-        snprintf(name, sizeof name, "_%.6d.bmp", i);
-        Picture native, arm;
-        if (!ReadBMP((dir / ("n" + std::string(name))).string(), &native))
-            break;
-        ASSERT_TRUE(ReadBMP((dir / ("a" + std::string(name))).string(), &arm)) << name;
-        int x, y;
-        EXPECT_EQ(CountDifferences(native, arm, &x, &y), 0) << name;
-        compared++;
+    out->clear();
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out->append(buf, n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a disassembly shows that the handheld cannot run: instructions beyond
+// ARMv4T (or Thumb code), system calls other than the old ABI's
+// "swi 0x900000 + n", and the addresses of the kernel's user-space helpers
+// (0xffff0fxx, which Linux 2.4 does not have).
+struct ArmScan {
+    std::vector<std::string> beyond, notOldAbi, helpers;
+    size_t unwinderOnly = 0; // in the unwinder's save and restore of other register files (below)
+    std::set<unsigned> calls; // old-ABI system call numbers
+    size_t instructions = 0;
+};
+
+bool ScanArm(const std::string &file, ArmScan *scan)
+{
+    static const std::regex v4t(
+        "(and|eor|sub|rsb|add|adc|sbc|rsc|tst|teq|cmp|cmn|orr|mov|bic|mvn|lsl|lsr|asr|ror|rrx|adr|"
+        "mul|mla|umull|umlal|smull|smlal|b|bl|bx|swp|swpb|mrs|msr|svc|swi|cdp|ldcl?|stcl?|mcr|mrc|"
+        "ldr|ldrb|ldrh|ldrsb|ldrsh|ldrt|ldrbt|str|strb|strh|strt|strbt|push|pop|"
+        "(ldm|stm)(ia|ib|da|db|fd|fa|ed|ea)?)"
+        "s?(eq|ne|cs|hs|cc|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?(ia|ib|da|db|fd|fa|ed|ea)?");
+    static const std::regex helper("0xffff0f[0-9a-f][0-9a-f]\\b");
+    // A halfword or signed load with writeback whose loaded register is also
+    // the index: objdump marks it, but ARMv4 and v5 leave only a base equal
+    // to the loaded register or to the index unpredictable, and the ARM920T
+    // reads the index before the load writes it.
+    static const std::regex indexReloaded("ldr(s?h|sb)[a-z]*\t(\\w+), \\[(\\w+), (-?)(\\w+)\\]!.*");
+    // The C++ unwinder of the compiler's library saves and restores the VFP
+    // and iWMMXt register files only for frames whose unwind entries name
+    // them, which soft-float ARMv4T code never has: these functions are
+    // carried but never run.
+    static const std::set<std::string> unwinderRegisterFiles = {
+        "__gnu_Unwind_Save_VFP", "__gnu_Unwind_Restore_VFP", "__gnu_Unwind_Save_VFP_D", "__gnu_Unwind_Restore_VFP_D",
+        "__gnu_Unwind_Save_VFP_D_16_to_31", "__gnu_Unwind_Restore_VFP_D_16_to_31", "__gnu_Unwind_Save_WMMXD",
+        "__gnu_Unwind_Restore_WMMXD", "__gnu_Unwind_Save_WMMXC", "__gnu_Unwind_Restore_WMMXC"};
+    static const std::regex function("^[0-9a-f]+ <(.*)>:$");
+    std::string out;
+    if (RunCapture("'" ORV_ARM_OBJDUMP "' -d '" + file + "' 2>&1", &out) != 0)
+        return false;
+    std::istringstream lines(out);
+    std::string line, inFunction;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, function)) {
+            inFunction = m[1];
+            continue;
+        }
+        // "    8000:\te1a0c00d \tmov\tip, sp"
+        const size_t colon = line.find(":\t");
+        if (colon == std::string::npos || line.find_first_not_of(" 0123456789abcdef") != colon)
+            continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line.substr(colon + 2));
+        std::string item;
+        while (std::getline(fields, item, '\t'))
+            f.push_back(item);
+        const std::string where = file.substr(file.find_last_of('/') + 1) + ": " + line;
+        std::string encoding = f.empty() ? "" : f[0];
+        encoding.erase(encoding.find_last_not_of(' ') + 1);
+        const std::string mnemonic = f.size() > 1 ? f[1] : "";
+        const std::string operands = f.size() > 2 ? f[2] : "";
+        if (mnemonic == ".word" || mnemonic == ".short" || mnemonic == ".byte") {
+            if (std::regex_search(operands, helper))
+                scan->helpers.push_back(where);
+            continue;
+        }
+        scan->instructions++;
+        if (unwinderRegisterFiles.count(inFunction)) {
+            scan->unwinderOnly++;
+            continue;
+        }
+        std::smatch r;
+        const std::string ls = mnemonic + "\t" + operands;
+        const bool fineOnV4 = std::regex_match(ls, r, indexReloaded) && r[2] == r[5] && r[3] != r[2];
+        if (line.find("<UNDEFINED>") != std::string::npos ||
+            (line.find("<UNPREDICTABLE>") != std::string::npos && !fineOnV4) ||
+            encoding.size() != 8) { // Thumb code shows 16-bit halves
+            scan->beyond.push_back(where);
+            continue;
+        }
+        const bool plainNop = mnemonic == "nop" && encoding == "e1a00000";
+        // The trap the compiler plants for the unreachable: undefined on every ARM.
+        const bool trap = mnemonic == "udf" && encoding.compare(0, 3, "e7f") == 0 && encoding[6] == 'f';
+        if (!plainNop && !trap && !std::regex_match(mnemonic, v4t)) {
+            scan->beyond.push_back(where);
+            continue;
+        }
+        if (mnemonic.rfind("mvn", 0) == 0 && operands.find("#61440") != std::string::npos)
+            scan->helpers.push_back(where); // builds 0xffff0fff, the helpers' page
+        if (mnemonic.rfind("svc", 0) == 0 || mnemonic.rfind("swi", 0) == 0) {
+            const unsigned long n = std::strtoul(operands.c_str(), nullptr, 0);
+            if (n >= 0x900000 && n <= 0x9FFFFF)
+                scan->calls.insert((unsigned)(n - 0x900000));
+            else
+                scan->notOldAbi.push_back(where);
+        }
     }
-    EXPECT_GE(compared, 4);
+    return scan->instructions > 0;
+}
+
+std::string Lines(const std::vector<std::string> &v, size_t most = 8)
+{
+    std::string s;
+    for (size_t i = 0; i < v.size() && i < most; i++)
+        s += "\n  " + v[i];
+    if (v.size() > most)
+        s += "\n  ... " + std::to_string(v.size() - most) + " more";
+    return s;
+}
+
+// The scan itself finds each kind of fault in a fixture that has them all,
+// and passes the ARMv4T instructions the compiler really uses.
+TEST(ArmScanner, FindsWhatTheHandheldCannotRun)
+{
+    REQUIRE_ARM_BUILD();
+    const fs::path dir = TempDir("scan");
+    { // ARMv4T first (none of it may be flagged), then one of each fault
+        std::ofstream f(dir / "fixture.s");
+        f << ".arm\n.text\nmov r0, r1\nldmfd sp!, {r4, pc}\nswp r0, r1, [r2]\nldrsh r0, [r1, #2]\n"
+             "umull r0, r1, r2, r3\nmrs r0, cpsr\naddeq r0, r0, #1\nbx lr\nswi 0x900004\nnop\n"
+             "ldrsh r2, [ip, r2]!\n.inst 0xe7f000f0\n"
+             "clz r0, r1\nblx r2\nldrd r0, [r2]\npld [r1]\nsmulbb r0, r1, r2\nsvc 0\nsvc 0x123456\n"
+             "mvn r3, #61440\nldr r0, =0xffff0fc0\n.ltorg\n.thumb\npush {r4, lr}\npop {r4, pc}\n";
+    }
+    const std::string obj = (dir / "fixture.o").string();
+    ASSERT_EQ(RunShell("'" ORV_ARM_AS "' -march=armv5te '" + (dir / "fixture.s").string() + "' -o '" + obj + "'"), 0);
+    ArmScan scan;
+    ASSERT_TRUE(ScanArm(obj, &scan));
+    const std::string all = Lines(scan.beyond, 100);
+    for (const char *m : {"clz", "blx", "ldrd", "pld", "smulbb", "push", "pop"})
+        EXPECT_NE(all.find(std::string("\t") + m), std::string::npos) << m << " not flagged:" << all;
+    EXPECT_EQ(scan.beyond.size(), 7u) << all;
+    EXPECT_EQ(scan.notOldAbi.size(), 2u) << Lines(scan.notOldAbi);
+    EXPECT_EQ(scan.helpers.size(), 2u) << Lines(scan.helpers);
+    EXPECT_EQ(scan.calls, std::set<unsigned>({4}));
     fs::remove_all(dir);
+}
+
+// The system calls of Linux 2.4 on ARM that the handheld programs may make.
+const std::map<unsigned, const char *> kLinux24Calls = {
+    {1, "exit"},    {3, "read"},    {4, "write"},   {5, "open"},          {6, "close"},   {10, "unlink"},
+    {11, "execve"}, {12, "chdir"},  {19, "lseek"},  {20, "getpid"},       {37, "kill"},   {38, "rename"},
+    {45, "brk"},    {54, "ioctl"},  {60, "umask"},  {78, "gettimeofday"}, {91, "munmap"}, {94, "fchmod"},
+    {106, "stat"},  {108, "fstat"}, {118, "fsync"}, {162, "nanosleep"},   {192, "mmap2"}};
+
+// The ELF header and program headers the firmware's loader takes: a static
+// 32-bit little-endian ARM executable without the EABI version in its flags,
+// every loadable segment placed on a page as it lies in the file.
+void CheckElf(const std::string &path)
+{
+    const auto b = ReadFile(path);
+    ASSERT_GE(b.size(), 52u) << path;
+    auto half = [&](size_t at) { return (unsigned)b[at] | (unsigned)b[at + 1] << 8; };
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "\x7f" "ELF");
+    EXPECT_EQ(b[4], 1) << "32-bit";
+    EXPECT_EQ(b[5], 1) << "little-endian";
+    EXPECT_EQ(half(16), 2u) << "an executable";
+    EXPECT_EQ(half(18), 40u) << "ARM";
+    EXPECT_EQ(Word(b, 36), 0u) << path << ": e_flags must not carry an EABI version";
+    const unsigned phoff = Word(b, 28), phentsize = half(42), phnum = half(44);
+    ASSERT_LE(phoff + (size_t)phentsize * phnum, b.size());
+    int loads = 0;
+    for (unsigned i = 0; i < phnum; i++) {
+        const size_t h = phoff + (size_t)i * phentsize;
+        const unsigned type = Word(b, h), offset = Word(b, h + 4), vaddr = Word(b, h + 8);
+        EXPECT_NE(type, 2u) << "no dynamic linking";
+        EXPECT_NE(type, 3u) << "no interpreter";
+        EXPECT_NE(type, 7u) << "no thread-local storage";
+        if (type == 1) {
+            loads++;
+            EXPECT_EQ((vaddr - offset) % 4096, 0u) << "segment " << i;
+        }
+    }
+    EXPECT_GE(loads, 1);
+}
+
+// Both programs and the second core's program are ARMv4T ARM code that makes
+// only old-ABI system calls of Linux 2.4 and never reaches for a kernel helper.
+TEST(ArmPrograms, ArmV4TCodeWithTheOldAbiOnly)
+{
+    REQUIRE_ARM_BUILD();
+    const std::string core = kArmBuild + "/arm940/arm940.elf";
+    for (const std::string &path : {kGpe, kSimGpe, core}) {
+        SCOPED_TRACE(path);
+        ArmScan scan;
+        ASSERT_TRUE(ScanArm(path, &scan)) << "no disassembly";
+        EXPECT_TRUE(scan.beyond.empty()) << scan.beyond.size() << " instructions beyond ARMv4T:" << Lines(scan.beyond);
+        EXPECT_TRUE(scan.notOldAbi.empty()) << "system calls not of the old ABI:" << Lines(scan.notOldAbi);
+        EXPECT_TRUE(scan.helpers.empty()) << "kernel helper addresses:" << Lines(scan.helpers);
+        std::string names;
+        for (unsigned n : scan.calls)
+            names += " " + std::to_string(n) + (kLinux24Calls.count(n) ? std::string(":") + kLinux24Calls.at(n) : "");
+        RecordProperty("system_calls", names);
+        if (path == core) {
+            EXPECT_TRUE(scan.calls.empty()) << "the second core has no operating system:" << names;
+            continue;
+        }
+        CheckElf(path);
+        // The simulator's second core is a thread of its own (clone,
+        // sched_yield, exit_group); those exist only where it runs, here.
+        const std::set<unsigned> simOnly = {120, 158, 248};
+        for (unsigned n : scan.calls) {
+            EXPECT_TRUE(kLinux24Calls.count(n) || (path == kSimGpe && simOnly.count(n)))
+                << "system call " << n << " is not one of the handheld's:" << names;
+        }
+        if (path == kGpe) {
+            for (unsigned n : {1u, 5u, 11u, 12u, 54u, 91u, 192u})
+                EXPECT_TRUE(scan.calls.count(n)) << "the handheld program makes system call " << n << ";" << names;
+        }
+    }
+}
+
+// The real program never gets near its access layer here: /? prints the help
+// first. The memory device stays out of reach anyway (no raw I/O capability).
+TEST(ArmPrograms, HelpOnTheArmV4TModel)
+{
+    REQUIRE_ARM_BUILD();
+    std::string out;
+    const int status =
+        RunCapture("setpriv --bounding-set=-sys_rawio timeout 60 qemu-arm -cpu ti925t '" + kGpe + "' '/?' 2>&1", &out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("TheOrvalith.gpe [/?] [/music]"), std::string::npos) << out;
+    EXPECT_NE(out.find("/?       HELP (this note)"), std::string::npos) << out;
+    EXPECT_NE(out.find("/music   Extract music module to disk."), std::string::npos) << out;
+}
+
+// The system layer under qemu-arm's ARMv4T model: files and their errors,
+// a shared mapping at file offset 0xC0000000 (where the handheld's registers
+// lie in physical memory), the heap, time and sleeping.
+TEST(ArmPrograms, SystemLayerOnTheArmV4TModel)
+{
+    REQUIRE_ARM_BUILD();
+    const std::string check = kArmBuild + "/oldabi_check";
+    ASSERT_TRUE(fs::exists(check));
+    const fs::path dir = TempDir("oldabi");
+    fs::create_directories(dir / "scratch");
+    const fs::path high = dir / "high.bin";
+    {
+        std::ofstream f(high, std::ios::binary);
+        ASSERT_TRUE(f);
+    }
+    fs::resize_file(high, 0xC0001000ull); // sparse: only the marked page takes room
+    {
+        std::fstream f(high, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(0xC0000000ll);
+        const unsigned marker[2] = {0x600DF00Du, 0xC0000000u};
+        f.write((const char *)marker, sizeof marker);
+    }
+    std::string out;
+    const int status = RunCapture("OLDABI_CHECK=yes timeout 60 qemu-arm -cpu ti925t '" + check + "' '" +
+                                      (dir / "scratch").string() + "' '" + high.string() + "' 2>&1",
+                                  &out);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("0 failed"), std::string::npos) << out;
+    {
+        std::ifstream f(high, std::ios::binary);
+        f.seekg(0xC0000008ll);
+        unsigned written = 0;
+        f.read((char *)&written, 4);
+        EXPECT_EQ(written, 0x12345678u) << "the shared mapping's write reached the file";
+    }
+    fs::remove_all(dir);
+}
+
+// The ARM program computes what the native one computes: stretches of the
+// intro, of the light part (its glow is summed by the simulated second
+// core) and of the 3D scenes, every frame of TheOrvalith_sim.gpe under
+// qemu-arm's ARMv4T model equal to the native simulator's.
+TEST(ArmPrograms, SimulatorOnTheArmV4TModelEqualsTheNativeSimulator)
+{
+    REQUIRE_ARM_BUILD();
+    struct Stretch {
+        const char *name;
+        unsigned start, end;
+    };
+    const Stretch stretches[] = {
+        {"intro", 12000, 12500}, {"glow", 66000, 66500}, {"shadows", 95000, 95300}, {"torus", 110000, 110300},
+        {"logos", 128000, 128300}, {"ball", 150000, 150300}};
+    for (const Stretch &st : stretches) {
+        SCOPED_TRACE(st.name);
+        const fs::path dir = TempDir(std::string("sim_") + st.name);
+        const std::string env = "env ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_START=" +
+                                std::to_string(st.start) + " ORVALITH_END=" + std::to_string(st.end) + " ";
+        ASSERT_EQ(RunShell("cd '" + dir.string() + "' && " + env + "ORVALITH_CAPTURE=n '" ORV_SIM_PATH "' >/dev/null 2>&1"), 0);
+        ASSERT_EQ(RunShell("cd '" + dir.string() + "' && " + env + "ORVALITH_CAPTURE=a timeout 300 qemu-arm -cpu ti925t '" +
+                           kSimGpe + "' >/dev/null 2>&1"),
+                  0);
+        int compared = 0;
+        for (int i = 1;; i++) {
+            char name[32];
+            snprintf(name, sizeof name, "_%.6d.bmp", i);
+            Picture native, arm;
+            if (!ReadBMP((dir / ("n" + std::string(name))).string(), &native)) {
+                EXPECT_FALSE(fs::exists(dir / ("a" + std::string(name)))) << "the ARM program showed more frames";
+                break;
+            }
+            ASSERT_TRUE(ReadBMP((dir / ("a" + std::string(name))).string(), &arm)) << name;
+            int x = -1, y = -1;
+            EXPECT_EQ(CountDifferences(native, arm, &x, &y), 0) << name << " first at " << x << "," << y;
+            compared++;
+        }
+        EXPECT_GE(compared, (int)(st.end - st.start) * 60 / 1000 - 2);
+        fs::remove_all(dir);
+    }
 }
 
 // The simulator programs never reach for the real memory device.
 TEST(ArmProgram, SimulatorsDoNotNameTheMemoryDevice)
 {
-    for (const char *path : {ORV_SIM_PATH, ORV_ARM_SIM_GPE}) {
-        ASSERT_NO_FATAL_FAILURE(RequireBuilt(path, "the simulator program"));
+    REQUIRE_ARM_BUILD();
+    for (const std::string &path : {std::string(ORV_SIM_PATH), kSimGpe}) {
         const auto b = ReadFile(path);
         ASSERT_FALSE(b.empty()) << path;
         const std::string needle = "/dev/mem";

@@ -11,16 +11,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zol_lowLevelGP2XHw.h"
 #include "zol_lowLevelCommon.h"
 #include "zol_lowLevelGP2XSim.h"
+#include "zol_lowLevelGP2XSimThread.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowLevelWin.h"
 
@@ -92,11 +89,9 @@ struct Sim {
     int frameW = 320, frameH = 240;
 
     // Second core.
-    std::thread core;
+    GP2XSimThread *core = nullptr;
     std::atomic<bool> coreRun{false};
-    std::mutex coreLock;
-    std::condition_variable coreWake;
-    bool coreGo = false; // under coreLock: a frame ends, the core carries out what is queued
+    std::atomic<bool> coreGo{false}; // a frame ends: the core carries out what is queued
 };
 
 Sim *s_sim = nullptr;
@@ -331,10 +326,11 @@ void BusLines(Sim &s)
 // without ending a frame is served after a second of real time.
 void CoreLoop(Sim *s)
 {
+    Sim *s = (Sim *)arg;
     volatile unsigned *w = (volatile unsigned *)(s->upper.data() + 0x100000);
     volatile unsigned *h = w + ZOL_CP_QUEUE_HEADER;
     auto clocked = [s] { return (__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) != 0; };
-    auto pending = [h] { return ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) != 0; };
+    auto pending = [s] { return CoreQueued(s); };
     auto runOne = [s, w, h] {
         unsigned r = h[1];
         if (r >= 1000)
@@ -351,20 +347,17 @@ void CoreLoop(Sim *s)
     };
     while (s->coreRun.load()) {
         if (s->fixed) {
-            std::unique_lock<std::mutex> lock(s->coreLock);
-            const bool go = s->coreWake.wait_for(lock, std::chrono::seconds(1),
-                                                 [&] { return !s->coreRun.load() || (s->coreGo && pending()); });
+            const bool go = GP2XSim_ThreadWaitUntil(CoreMayGo, s, 1000);
             if (!s->coreRun.load())
                 break;
             if (!go && !pending())
                 continue;
-            lock.unlock();
             while (s->coreRun.load() && clocked() && pending())
                 runOne();
             continue;
         }
         if (!clocked() || !pending()) {
-            std::this_thread::yield();
+            GP2XSim_ThreadYield();
             continue;
         }
         runOne();
@@ -375,31 +368,22 @@ void CoreLoop(Sim *s)
 // carries out everything queued before the next frame begins.
 void FinishCoreWork(Sim &s)
 {
-    if (!s.fixed || !s.core.joinable() || !(__atomic_load_n(&Reg(0x904), __ATOMIC_ACQUIRE) & 1))
+    if (!s.fixed || !s.core || !(__atomic_load_n(&Reg(0x904), __ATOMIC_ACQUIRE) & 1) || !CoreQueued(&s))
         return;
-    volatile unsigned *h = (volatile unsigned *)(s.upper.data() + 0x100000) + 1016;
-    if (__atomic_load_n(&h[2], __ATOMIC_ACQUIRE) == 0)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(s.coreLock);
-        s.coreGo = true;
-    }
-    s.coreWake.notify_all();
-    while (__atomic_load_n(&h[2], __ATOMIC_ACQUIRE) != 0)
-        std::this_thread::yield();
-    std::lock_guard<std::mutex> lock(s.coreLock);
+    s.coreGo = true;
+    GP2XSim_ThreadWake();
+    while (CoreQueued(&s))
+        GP2XSim_ThreadYield();
     s.coreGo = false;
 }
 
 void StopCore(Sim &s)
 {
-    if (s.core.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(s.coreLock);
-            s.coreRun = false;
-        }
-        s.coreWake.notify_all();
-        s.core.join();
+    if (s.core) {
+        s.coreRun = false;
+        GP2XSim_ThreadWake();
+        GP2XSim_ThreadJoin(s.core);
+        s.core = nullptr;
     }
 }
 
@@ -407,9 +391,9 @@ void CoreControl(Sim &s, unsigned short value)
 {
     if (value == 0x83) {
         StopCore(s);
-    } else if (value == 3 && !s.core.joinable()) {
+    } else if (value == 3 && !s.core) {
         s.coreRun = true;
-        s.core = std::thread(CoreLoop, &s);
+        s.core = GP2XSim_ThreadStart(CoreLoop, &s);
     }
 }
 
