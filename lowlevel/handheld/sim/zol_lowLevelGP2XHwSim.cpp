@@ -324,7 +324,20 @@ void BusLines(Sim &s)
 // second core does, so that what a frame sees of its work does not depend on
 // how fast this thread runs. A main core that waits on the queue itself
 // without ending a frame is served after a second of real time.
-void CoreLoop(Sim *s)
+bool CoreQueued(const Sim *s)
+{
+    volatile unsigned *h = (volatile unsigned *)(s->upper.data() + 0x100000) + ZOL_CP_QUEUE_HEADER;
+    return ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) != 0;
+}
+
+// What the sleeping core waits for on the virtual clock.
+int CoreMayGo(void *arg)
+{
+    const Sim *s = (const Sim *)arg;
+    return !s->coreRun.load() || (s->coreGo.load() && CoreQueued(s));
+}
+
+void CoreLoop(void *arg)
 {
     Sim *s = (Sim *)arg;
     volatile unsigned *w = (volatile unsigned *)(s->upper.data() + 0x100000);
