@@ -31,7 +31,7 @@ ARM_MIKMOD = $(ARM_SYSROOT)/usr/lib/arm-linux-gnueabi/libmikmod.a
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test video asan tsan fuzz bench timing clean
+.PHONY: all deps gpe-deps fuzz-deps install-packages build gpe run test video asan tsan fuzz bench timing armcount clean
 
 all: build
 
@@ -120,6 +120,17 @@ bench: build
 # The whole demo headless on the fixed clock in each display mode, timed.
 timing: build
 	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
+
+# Instructions per frame of the handheld program under qemu-arm, counted by a
+# TCG plugin of ours (tools/armcount): one line per part and mode (mean, 95th
+# percentile and worst frame, millions of instructions), the start-up, and the
+# music included. ARMCOUNT_GPE picks the program (its link map .map beside it),
+# ARMCOUNT_ARGS passes more options (e.g. --cpu ti925t --only Fract,Twister).
+ARMCOUNT_GPE ?= $(ARM_BUILD)/TheOrvalith_sim.gpe
+ARMCOUNT_ARGS ?=
+armcount: gpe
+	cc -O2 -shared -fPIC -fvisibility=hidden -Wall -Wextra -o $(ARM_BUILD)/armcount_plugin.so tools/armcount/armcount_plugin.c
+	python3 tools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD)

@@ -43,6 +43,11 @@ if(CMAKE_CROSSCOMPILING)
   add_executable(TheOrvalith_sim_gpe ${CMAKE_SOURCE_DIR}/shell/main.cpp ${ORV_GP2X_PROGRAM_OBJECTS})
   set_target_properties(TheOrvalith_sim_gpe PROPERTIES OUTPUT_NAME TheOrvalith_sim SUFFIX ".gpe")
   target_link_libraries(TheOrvalith_sim_gpe PRIVATE orvalith_gp2xsim)
+  # Link maps beside the programs: which object file each address range came
+  # from (tools/armcount reads them to tell our code from the simulator's).
+  foreach(t TheOrvalith_gpe TheOrvalith_sim_gpe)
+    target_link_options(${t} PRIVATE "-Wl,-Map=$<TARGET_FILE:${t}>.map")
+  endforeach()
 else()
   add_executable(TheOrvalith_sim ${CMAKE_SOURCE_DIR}/shell/main.cpp)
   target_link_libraries(TheOrvalith_sim PRIVATE orvalith_gp2xsim)

@@ -90,6 +90,10 @@ static unsigned short Decode(unsigned S, unsigned corr, unsigned f)
 // bottom too (row H + k reads row H - 1 - k). The window sum is kept running:
 // one subtraction and one addition per row, and the sum is decoded only when
 // it changed.
+//
+// The rows run in up to three stretches, split where the leaving row stops
+// being mirrored (y = r) and where the entering one starts to be (y = H - r - 1):
+// inside a stretch both rows move by a fixed step, so no row needs a test.
 void LogoBlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r, unsigned corr, unsigned f)
 {
     unsigned S = P[0];
@@ -97,15 +101,36 @@ void LogoBlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r,
         S += 2 * P[k];
     unsigned last = S;
     unsigned short pixel = Decode(S, corr, f);
-    for (int y = 0; y < H; y++) {
-        if (S != last) {
-            pixel = Decode(S, corr, f);
-            last = S;
-        }
-        out[y * W] = pixel;
+    int split[2] = {r, H - r - 1};
+    if (split[0] > split[1]) {
+        split[0] = H - r - 1;
+        split[1] = r;
+    }
+    int y = 0;
+    for (int part = 0; part < 3 && y < H; part++) {
+        int end = part < 2 ? split[part] : H;
+        if (end > H)
+            end = H;
+        if (end <= y)
+            continue;
         const int leave = y - r, enter = y + r + 1;
-        S -= P[leave < 0 ? -leave : leave];
-        S += P[enter < H ? enter : 2 * H - 1 - enter];
+        const unsigned *lp = P + (leave < 0 ? -leave : leave);
+        const unsigned *ep = P + (enter < H ? enter : 2 * H - 1 - enter);
+        const int ls = leave < 0 ? -1 : 1, es = enter < H ? 1 : -1;
+        unsigned short *o = out + y * W;
+        for (int n = end - y; n > 0; n--) {
+            if (S != last) {
+                pixel = Decode(S, corr, f);
+                last = S;
+            }
+            *o = pixel;
+            o += W;
+            S -= *lp;
+            S += *ep;
+            lp += ls;
+            ep += es;
+        }
+        y = end;
     }
 }
 
