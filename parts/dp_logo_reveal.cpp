@@ -86,6 +86,44 @@ static unsigned short Decode(unsigned S, unsigned corr, unsigned f)
     return (unsigned short)((R & 0xF800) | (((G >> 8) & 0xFC) << 3) | ((B >> 8) >> 3));
 }
 
+// Decode as three table reads: for one gain f, each field value's share of the
+// RGB565 pixel (saturation included). One set per blur radius, rebuilt when
+// that radius comes with another gain (a new logo).
+struct DecodeTables {
+    unsigned f;
+    int built;
+    unsigned short red[1024], green[1024], blue[1024];
+};
+static DecodeTables s_decode[MAX_BLUR_RADIUS + 1];
+
+static const DecodeTables &DecodeFor(int r, unsigned f)
+{
+    DecodeTables &t = s_decode[r];
+    if (!t.built || t.f != f) {
+        for (unsigned v = 0; v < 1024; v++) {
+            const unsigned x = v * f, sat = x >= 0x10000 ? 0xFFFF : x;
+            t.red[v] = (unsigned short)(x >= 0x10000 ? 0xF800 : x & 0xF800);
+            t.green[v] = (unsigned short)(((sat >> 8) & 0xFC) << 3);
+            t.blue[v] = (unsigned short)((sat >> 8) >> 3);
+        }
+        t.f = f;
+        t.built = 1;
+    }
+    return t;
+}
+
+static inline unsigned short DecodeWith(const DecodeTables &t, unsigned S, unsigned corr)
+{
+    unsigned R = (S >> 20) & 0x3FF, G = (S >> 10) & 0x3FF, B = S & 0x3FF;
+    if (corr) {
+        const unsigned cR = (corr >> 20) & 0x3FF, cG = (corr >> 10) & 0x3FF, cB = corr & 0x3FF;
+        R = R > cR ? R - cR : 0;
+        G = G > cG ? G - cG : 0;
+        B = B > cB ? B - cB : 0;
+    }
+    return (unsigned short)(t.red[R] | t.green[G] | t.blue[B]);
+}
+
 // Rows above the top are mirrored (row -k reads row k), rows below the
 // bottom too (row H + k reads row H - 1 - k). The window sum is kept running:
 // one subtraction and one addition per row, and the sum is decoded only when
@@ -100,7 +138,8 @@ void LogoBlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r,
     for (int k = 1; k <= r; k++)
         S += 2 * P[k];
     unsigned last = S;
-    unsigned short pixel = Decode(S, corr, f);
+    const DecodeTables *tables = r >= 0 && r <= MAX_BLUR_RADIUS ? &DecodeFor(r, f) : 0;
+    unsigned short pixel = tables ? DecodeWith(*tables, S, corr) : Decode(S, corr, f);
     int split[2] = {r, H - r - 1};
     if (split[0] > split[1]) {
         split[0] = H - r - 1;
@@ -120,7 +159,7 @@ void LogoBlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r,
         unsigned short *o = out + y * W;
         for (int n = end - y; n > 0; n--) {
             if (S != last) {
-                pixel = Decode(S, corr, f);
+                pixel = tables ? DecodeWith(*tables, S, corr) : Decode(S, corr, f);
                 last = S;
             }
             *o = pixel;
