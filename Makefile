@@ -129,6 +129,7 @@ timing: build
 ARMCOUNT_GPE ?= $(ARM_BUILD)/TheOrvalith_sim.gpe
 ARMCOUNT_ARGS ?=
 armcount: gpe
+	@$(MAKE) --no-print-directory install-packages WANTED="python3 gcc"
 	cc -O2 -shared -fPIC -fvisibility=hidden -Wall -Wextra -o $(ARM_BUILD)/armcount_plugin.so tools/armcount/armcount_plugin.c
 	python3 tools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
 
