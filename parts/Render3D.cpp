@@ -299,17 +299,18 @@ int LerpFar(int a, int b, double t)
 // Writes pixels x0 .. x1-1 of one row (already inside the frame): an odd first
 // pixel alone, then two pixels per 32-bit store, then a last single pixel.
 // (A row that is not word-aligned takes 16-bit stores throughout.)
-typedef unsigned __attribute__((may_alias)) PixelPair;
 inline void FillSpan(unsigned short *line, int x0, int x1, unsigned short color)
 {
     if (x0 & 1)
         line[x0++] = color;
     if ((reinterpret_cast<uintptr_t>(line) & 3) == 0) {
+        // Known word alignment lets each copy be one store.
         const unsigned pair = (unsigned)color | ((unsigned)color << 16);
-        PixelPair *out = reinterpret_cast<PixelPair *>(line + x0);
-        for (int n = (x1 - x0) >> 1; n > 0; n--)
-            *out++ = pair;
-        x0 += ((x1 - x0) >> 1) << 1;
+        unsigned char *out = static_cast<unsigned char *>(__builtin_assume_aligned(line + x0, 4));
+        const int pairs = (x1 - x0) >> 1;
+        for (int n = 0; n < pairs; n++)
+            memcpy(out + 4 * n, &pair, sizeof pair);
+        x0 += pairs << 1;
     } else {
         for (; x0 + 1 < x1; x0++)
             line[x0] = color;
