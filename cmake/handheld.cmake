@@ -58,6 +58,11 @@ if(CMAKE_CROSSCOMPILING)
   set_target_properties(TheOrvalith_sim_gpe PROPERTIES OUTPUT_NAME TheOrvalith_sim SUFFIX ".gpe")
   target_link_libraries(TheOrvalith_sim_gpe PRIVATE orvalith_gp2xsim)
   orv_gp2x_program(TheOrvalith_sim_gpe)
+  # Link maps beside the programs: which object file each address range came
+  # from (tools/armcount reads them to tell our code from the simulator's).
+  foreach(t TheOrvalith_gpe TheOrvalith_sim_gpe)
+    target_link_options(${t} PRIVATE "-Wl,-Map=$<TARGET_FILE:${t}>.map")
+  endforeach()
 else()
   add_executable(TheOrvalith_sim ${CMAKE_SOURCE_DIR}/shell/main.cpp)
   target_link_libraries(TheOrvalith_sim PRIVATE orvalith_gp2xsim)

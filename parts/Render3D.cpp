@@ -17,6 +17,7 @@
 #include "Render3D.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -172,6 +173,15 @@ unsigned FaceStage(const Mesh *mesh)
     return count;
 }
 
+// n / d truncated toward zero, in 32-bit arithmetic whenever both fit (the
+// handheld divides 64-bit numbers in a long library routine).
+inline long long Div(long long n, long long d)
+{
+    if (n >= INT_MIN && n <= INT_MAX && d >= INT_MIN && d <= INT_MAX && d != -1)
+        return (int)n / (int)d;
+    return n / d;
+}
+
 // (t0 + t1 + t2) >> 16 for products of 32-bit values (|t| <= 2^62): the sum
 // of the quarters cannot overflow and tells whether the exact sum fits in 64
 // bits; if it does not, the result saturates.
@@ -288,13 +298,23 @@ int LerpFar(int a, int b, double t)
 
 // Writes pixels x0 .. x1-1 of one row (already inside the frame): an odd first
 // pixel alone, then two pixels per 32-bit store, then a last single pixel.
+// (A row that is not word-aligned takes 16-bit stores throughout.)
 inline void FillSpan(unsigned short *line, int x0, int x1, unsigned short color)
 {
     if (x0 & 1)
         line[x0++] = color;
-    const unsigned pair = (unsigned)color | ((unsigned)color << 16);
-    for (; x0 + 1 < x1; x0 += 2)
-        memcpy(line + x0, &pair, sizeof pair);
+    if ((reinterpret_cast<uintptr_t>(line) & 3) == 0) {
+        // Known word alignment lets each copy be one store.
+        const unsigned pair = (unsigned)color | ((unsigned)color << 16);
+        unsigned char *out = static_cast<unsigned char *>(__builtin_assume_aligned(line + x0, 4));
+        const int pairs = (x1 - x0) >> 1;
+        for (int n = 0; n < pairs; n++)
+            memcpy(out + 4 * n, &pair, sizeof pair);
+        x0 += pairs << 1;
+    } else {
+        for (; x0 + 1 < x1; x0++)
+            line[x0] = color;
+    }
     if (x0 < x1)
         line[x0] = color;
 }
@@ -410,7 +430,7 @@ extern "C" TLVertex **ClipPoly(TLVertex **list, int n, int *outCount)
                 TLVertex *nv = &newVertices[used++];
                 int &c = onX ? nv->x : nv->y;
                 if (bc - ac <= kMaxLerpSpan && ac - bc <= kMaxLerpSpan) {
-                    const long long t = (((long long)bound - ac) * 65536) / (bc - ac);
+                    const long long t = Div(((long long)bound - ac) * 65536, bc - ac);
                     nv->x = Lerp(a->x, b->x, t);
                     nv->y = Lerp(a->y, b->y, t);
                     nv->z = Lerp(a->z, b->z, t);
@@ -473,7 +493,7 @@ extern "C" void RenderPolygonSub(TLVertex **list, int n, unsigned short color565
             const TLVertex *v = list[++left];
             const long long dy = v->y - leftEndY;
             if (dy > 0) {
-                leftSlope = ((v->x - leftX) * 65536) / dy;
+                leftSlope = Div((v->x - leftX) * 65536, dy);
                 xl = leftX * 4096 + (((15 - (leftEndY & 15)) * leftSlope) >> 4);
                 leftEndY = v->y;
             }
@@ -483,7 +503,7 @@ extern "C" void RenderPolygonSub(TLVertex **list, int n, unsigned short color565
             const TLVertex *v = list[--right];
             const long long dy = v->y - rightEndY;
             if (dy > 0) {
-                rightSlope = ((v->x - rightX) * 65536) / dy;
+                rightSlope = Div((v->x - rightX) * 65536, dy);
                 xr = rightX * 4096 + (((15 - (rightEndY & 15)) * rightSlope) >> 4);
                 rightEndY = v->y;
             }
@@ -545,19 +565,19 @@ extern "C" void RenderTriangleSub(const TLVertex *a, const TLVertex *b, const TL
     if (rows1 + rows2 == 0)
         return;
 
-    const long long slope01 = y1 == y0 ? 0 : ((x1 - x0) * 65536) / (y1 - y0);
+    const long long slope01 = y1 == y0 ? 0 : Div((x1 - x0) * 65536, y1 - y0);
     long long slope02 = 0, dudy = 0, dvdy = 0;
     if (y2 != y0) {
-        slope02 = ((x2 - x0) * 65536) / (y2 - y0);
-        dudy = ((u2 - u0) * 16) / (y2 - y0);
-        dvdy = ((v2 - v0) * 16) / (y2 - y0);
+        slope02 = Div((x2 - x0) * 65536, y2 - y0);
+        dudy = Div((u2 - u0) * 16, y2 - y0);
+        dvdy = Div((v2 - v0) * 16, y2 - y0);
     }
     // The long edge at the middle vertex's height gives the step along a row.
     const long long xm = x0 + ((slope02 * (y1 - y0)) >> 16);
     long long dudx = 0, dvdx = 0;
     if (xm != x1) {
-        dudx = ((u0 + ((dudy * (y1 - y0)) >> 4) - u1) * 16) / (xm - x1);
-        dvdx = ((v0 + ((dvdy * (y1 - y0)) >> 4) - v1) * 16) / (xm - x1);
+        dudx = Div((u0 + ((dudy * (y1 - y0)) >> 4) - u1) * 16, xm - x1);
+        dvdx = Div((v0 + ((dvdy * (y1 - y0)) >> 4) - v1) * 16, xm - x1);
     }
     // Step per row at a fixed x.
     dudy = (long long)((unsigned long long)dudy - (unsigned long long)WrapMulShift(dudx, slope02, 16));
@@ -586,7 +606,7 @@ extern "C" void RenderTriangleSub(const TLVertex *a, const TLVertex *b, const TL
         if (half == 1) {
             if (rows2 <= 0)
                 break;
-            const long long slope12 = ((x2 - x1) * 65536) / (y2 - y1);
+            const long long slope12 = Div((x2 - x1) * 65536, y2 - y1);
             const long long x = x1 * 4096 + (((15 - (y1 & 15)) * slope12) >> 4);
             if (middleLeft) {
                 leftSlope = slope12;
@@ -621,11 +641,13 @@ extern "C" void RenderTriangleSub(const TLVertex *a, const TLVertex *b, const TL
             }
             if (xEnd > width)
                 xEnd = width;
-            unsigned short *out = screen + row * width;
-            for (; x < xEnd; x++) {
+            // Byte offsets of the texel: ((uu >> 10) & 255) x 2 + ((vv >> 2) & 0xFF00) x 2.
+            const unsigned char *texels = reinterpret_cast<const unsigned char *>(texture);
+            unsigned short *out = screen + row * width + x;
+            for (int n = x < xEnd ? (int)(xEnd - x) : 0; n > 0; n--) {
                 uu += du;
                 vv += dv;
-                out[x] = texture[((uu >> 10) & 255) + ((vv >> 2) & 0xFF00)];
+                *out++ = *reinterpret_cast<const unsigned short *>(texels + (((uu >> 9) & 0x1FE) + ((vv >> 1) & 0x1FE00)));
             }
             xl += leftSlope;
             xr += rightSlope;

@@ -31,20 +31,26 @@ void PreCalcIIBlobs(void)
 {
     if (s_bKernelDone)
         return;
+    // A cell depends on its whole distance from the centre alone: the 65
+    // values of the disc are worked out once each.
+    short ofDistance[65];
+    for (int base = 0; base <= 64; base++) {
+        const int f = (int)pow((double)base, base / 158.72 + 0.66);
+        const int g = _intcos(720, f, 32);
+        const double h = pow(f / 1.25, 1.17);
+        int cell = (int)(g / (h + 1));
+        if (cell > 240)
+            cell = 240;
+        ofDistance[base] = (short)cell;
+    }
     for (int j = 0; j < 128; j++)
         for (int k = 0; k < 128; k++) {
             const int d2 = (k - 64) * (k - 64) + (j - 64) * (j - 64);
-            const int base = (int)sqrt((double)d2);
-            int cell = 0;
-            if (base <= 64) {
-                const int f = (int)pow((double)base, base / 158.72 + 0.66);
-                const int g = _intcos(720, f, 32);
-                const double h = pow(f / 1.25, 1.17);
-                cell = (int)(g / (h + 1));
-                if (cell > 240)
-                    cell = 240;
-            }
-            g_ssIIBlobs[j * 128 + k] = (short)cell;
+            // The whole square root, as (int)sqrt(d2) gives it for these small d2.
+            int base = 0;
+            while ((base + 1) * (base + 1) <= d2 && base <= 64)
+                base++;
+            g_ssIIBlobs[j * 128 + k] = base <= 64 ? ofDistance[base] : 0;
         }
     s_bKernelDone = 1;
 }

@@ -391,7 +391,6 @@ int ZOL_DP_LightShadow_Reset(void)
 int ZOL_DP_LightShadow_Init(unsigned)
 {
     g_bLightShadowFirstPaint = 0;
-    LightShadow_BuildTables();
     unsigned *cp = CoprocMem();
     unsigned char *video = VideoMem();
     if (!cp || !video)

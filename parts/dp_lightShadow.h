@@ -12,7 +12,7 @@ int ZOL_DP_LightShadow_Reset(void);
 int ZOL_DP_LightShadow_Init(unsigned mode);
 int ZOL_DP_LightShadow_Paint(unsigned elapsed, unsigned duration, unsigned mode);
 
-// ---- Constant tables (built once by LightShadow_BuildTables) -----------------
+// ---- Constant tables (worked out at build time: assets/light/light_tables.cpp) ----
 #define LS_IMAGE_SIZE 192
 #define LS_BIG_PAT 130
 #define LS_SMALL_PAT 84
@@ -23,7 +23,6 @@ extern unsigned g_BigLightPat[LS_BIG_PAT * LS_BIG_PAT];
 extern unsigned g_SmallLightPat[LS_SMALL_PAT * LS_SMALL_PAT];
 extern unsigned g_ulLight1[LS_IMAGE_SIZE * LS_IMAGE_SIZE], g_ulLight2[LS_IMAGE_SIZE * LS_IMAGE_SIZE];
 extern int g_nLightStart[LS_IMAGE_SIZE], g_nLightLen[LS_IMAGE_SIZE];
-void LightShadow_BuildTables(void);
 
 // ---- Module state ------------------------------------------------------------------
 extern int g_bLightShadowFirstPaint;

@@ -86,26 +86,90 @@ static unsigned short Decode(unsigned S, unsigned corr, unsigned f)
     return (unsigned short)((R & 0xF800) | (((G >> 8) & 0xFC) << 3) | ((B >> 8) >> 3));
 }
 
+// Decode as three table reads: for one gain f, each field value's share of the
+// RGB565 pixel (saturation included). One set per blur radius, rebuilt when
+// that radius comes with another gain (a new logo).
+struct DecodeTables {
+    unsigned f;
+    int built;
+    unsigned short red[1024], green[1024], blue[1024];
+};
+static DecodeTables s_decode[MAX_BLUR_RADIUS + 1];
+
+static const DecodeTables &DecodeFor(int r, unsigned f)
+{
+    DecodeTables &t = s_decode[r];
+    if (!t.built || t.f != f) {
+        for (unsigned v = 0; v < 1024; v++) {
+            const unsigned x = v * f, sat = x >= 0x10000 ? 0xFFFF : x;
+            t.red[v] = (unsigned short)(x >= 0x10000 ? 0xF800 : x & 0xF800);
+            t.green[v] = (unsigned short)(((sat >> 8) & 0xFC) << 3);
+            t.blue[v] = (unsigned short)((sat >> 8) >> 3);
+        }
+        t.f = f;
+        t.built = 1;
+    }
+    return t;
+}
+
+static inline unsigned short DecodeWith(const DecodeTables &t, unsigned S, unsigned corr)
+{
+    unsigned R = (S >> 20) & 0x3FF, G = (S >> 10) & 0x3FF, B = S & 0x3FF;
+    if (corr) {
+        const unsigned cR = (corr >> 20) & 0x3FF, cG = (corr >> 10) & 0x3FF, cB = corr & 0x3FF;
+        R = R > cR ? R - cR : 0;
+        G = G > cG ? G - cG : 0;
+        B = B > cB ? B - cB : 0;
+    }
+    return (unsigned short)(t.red[R] | t.green[G] | t.blue[B]);
+}
+
 // Rows above the top are mirrored (row -k reads row k), rows below the
 // bottom too (row H + k reads row H - 1 - k). The window sum is kept running:
 // one subtraction and one addition per row, and the sum is decoded only when
 // it changed.
+//
+// The rows run in up to three stretches, split where the leaving row stops
+// being mirrored (y = r) and where the entering one starts to be (y = H - r - 1):
+// inside a stretch both rows move by a fixed step, so no row needs a test.
 void LogoBlurColumn(unsigned short *out, int W, int H, const unsigned *P, int r, unsigned corr, unsigned f)
 {
     unsigned S = P[0];
     for (int k = 1; k <= r; k++)
         S += 2 * P[k];
     unsigned last = S;
-    unsigned short pixel = Decode(S, corr, f);
-    for (int y = 0; y < H; y++) {
-        if (S != last) {
-            pixel = Decode(S, corr, f);
-            last = S;
-        }
-        out[y * W] = pixel;
+    const DecodeTables *tables = r >= 0 && r <= MAX_BLUR_RADIUS ? &DecodeFor(r, f) : 0;
+    unsigned short pixel = tables ? DecodeWith(*tables, S, corr) : Decode(S, corr, f);
+    int split[2] = {r, H - r - 1};
+    if (split[0] > split[1]) {
+        split[0] = H - r - 1;
+        split[1] = r;
+    }
+    int y = 0;
+    for (int part = 0; part < 3 && y < H; part++) {
+        int end = part < 2 ? split[part] : H;
+        if (end > H)
+            end = H;
+        if (end <= y)
+            continue;
         const int leave = y - r, enter = y + r + 1;
-        S -= P[leave < 0 ? -leave : leave];
-        S += P[enter < H ? enter : 2 * H - 1 - enter];
+        const unsigned *lp = P + (leave < 0 ? -leave : leave);
+        const unsigned *ep = P + (enter < H ? enter : 2 * H - 1 - enter);
+        const int ls = leave < 0 ? -1 : 1, es = enter < H ? 1 : -1;
+        unsigned short *o = out + y * W;
+        for (int n = end - y; n > 0; n--) {
+            if (S != last) {
+                pixel = tables ? DecodeWith(*tables, S, corr) : Decode(S, corr, f);
+                last = S;
+            }
+            *o = pixel;
+            o += W;
+            S -= *lp;
+            S += *ep;
+            lp += ls;
+            ep += es;
+        }
+        y = end;
     }
 }
 

@@ -24,7 +24,6 @@ protected:
     static void SetUpTestSuite()
     {
         ZOL_PreCalc_SinCos(0, 0);
-        LightShadow_BuildTables();
     }
 };
 

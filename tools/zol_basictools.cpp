@@ -53,6 +53,8 @@ static inline int TableIndex(int angle, int period, int rounding)
     if (period == 0)
         return 0;
     unsigned num = ((unsigned)angle << 12) + (rounding ? (unsigned)(period >> 1) : 0u);
+    if (period != -1) // the 32-bit division cannot overflow
+        return ((int)num / period) & 4095;
     long long q = (long long)(int)num / (long long)period;
     return (int)(unsigned)q & 4095;
 }

@@ -1,10 +1,14 @@
-// Light and shadow: the constant tables, built once at start-up: square-root
-// and angle tables for the shadow geometry, the two cast colour ramps, the two
-// light patterns (direction and distance per pixel) and the two petal-shaped
-// light images with their row runs.
+// Light and shadow: the rules of the constant tables: square-root and angle
+// tables for the shadow geometry, the two cast colour ramps, the two light
+// patterns (direction and distance per pixel) and the two petal-shaped light
+// images with their row runs. gen_lighttables works them out at build time
+// (thousands of square roots and arc cosines that a processor without
+// floating point would spend seconds on) and writes them into the program.
 #include <math.h>
 
 #include "dp_lightShadow.h"
+
+void LightShadow_BuildTables(void);
 
 unsigned g_ulSqrTbl[256];
 short g_ucACos[256], g_ucASin[256];
