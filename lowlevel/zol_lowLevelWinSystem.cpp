@@ -15,21 +15,71 @@ static SDL_Surface *s_Icon = 0;
 
 const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.exe"; }
 
+// A setting that is present and not empty, or 0 (an empty one counts as unset).
+static const char *Setting(const char *name)
+{
+    const char *v = getenv(name);
+    return v && *v ? v : 0;
+}
+
+static bool OneOf(const char *value, const char *const *allowed)
+{
+    for (; *allowed; allowed++)
+        if (strcmp(value, *allowed) == 0)
+            return true;
+    return false;
+}
+
+static bool ModeRefused(const char *mode)
+{
+    static const char *const modes[] = {"0", "12", "26", 0};
+    if (OneOf(mode, modes))
+        return false;
+    printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n", mode);
+    return true;
+}
+
+int ZOL_Sys_CheckSettings(void)
+{
+    static const char *const yesNo[] = {"yes", "no", 0};
+    static const char *const sounds[] = {"sdl", "pulseaudio", "alsa", "nosound", 0};
+    const char *v;
+    if ((v = Setting("ORVALITH_CLOCK")) && strcmp(v, "fixed") != 0) {
+        printf("ORVALITH_CLOCK must be fixed (or unset for the real clock), not \"%s\".\n", v);
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_MODE")) && ModeRefused(v))
+        return 1;
+    if ((v = Setting("ORVALITH_FULLSCREEN")) && !OneOf(v, yesNo)) {
+        printf("ORVALITH_FULLSCREEN must be yes or no, not \"%s\".\n", v);
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_SOUND")) && !OneOf(v, sounds)) {
+        printf("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound, not \"%s\".\n", v);
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_CAPTURE")) && strlen(v) > sizeof g_strSaveFilePath - 1) {
+        printf("ORVALITH_CAPTURE must be a file name prefix of at most %u characters, not %u.\n",
+               (unsigned)(sizeof g_strSaveFilePath - 1), (unsigned)strlen(v));
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_CAPTURE_EVERY")) && ZOL_WinParseCaptureEvery(v) < 1) {
+        printf("ORVALITH_CAPTURE_EVERY must be a whole number from 1 to %d, not \"%s\".\n", ZOL_CAPTURE_EVERY_MAX, v);
+        return 1;
+    }
+    return 0;
+}
+
 // The start-up question, or its answer from the environment:
 // ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
 // ORVALITH_FULLSCREEN=yes|no answers the question.
 int ZOL_Sys_AskMode(void)
 {
-    const char *mode = getenv("ORVALITH_MODE");
-    if (mode && *mode) {
-        if (strcmp(mode, "0") == 0 || strcmp(mode, "12") == 0 || strcmp(mode, "26") == 0)
-            return atoi(mode);
-        printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n",
-               mode);
-        return -1;
-    }
-    const char *full = getenv("ORVALITH_FULLSCREEN");
-    if (full && *full)
+    const char *mode = Setting("ORVALITH_MODE");
+    if (mode)
+        return ModeRefused(mode) ? -1 : atoi(mode);
+    const char *full = Setting("ORVALITH_FULLSCREEN");
+    if (full)
         return strcmp(full, "yes") == 0 ? 12 : 0;
     const int yes = PLAT_AskYesNo("The Orvalith", "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC "
                                                   "360x240), No: GP2X F200 (LCD 320x240)");
