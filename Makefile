@@ -97,7 +97,8 @@ asan: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R 'DualCore|Coprocessor'
+	# The second core's thread, and SDL's audio thread playing the music.
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R 'DualCore|Coprocessor|Sound'
 
 # libFuzzer targets, built with clang in their own folder; each runs for
 # FUZZ_TIME seconds from its corpus (kept in the build folder), its seeds and

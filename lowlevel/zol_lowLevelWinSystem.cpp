@@ -1,6 +1,7 @@
 // The desktop program around the shell: the start-up question, SDL, the
 // window icon, the presented title card and the composition of every frame.
 #include <dlfcn.h>
+#include <atomic>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include "zol_system.h"
 
 static SDL_Surface *s_Icon = 0;
+static void SdlAudioClose(void);
 
 const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.exe"; }
 
@@ -113,6 +115,8 @@ int ZOL_Sys_Begin(void)
 
 void ZOL_Sys_End(void)
 {
+    // libmikmod has stopped by now; SDL's audio thread ends here.
+    SdlAudioClose();
     if (s_Icon)
         SDL_FreeSurface(s_Icon);
     s_Icon = 0;
@@ -196,6 +200,124 @@ static int AlsaDefaultOpens(void)
     return 1;
 }
 
+// ---- Sound through SDL's audio thread ----
+// libmikmod holds its own lock while it starts, stops and shuts down its
+// driver, and SDL's audio thread holds SDL's audio lock while it asks for
+// sound. A driver that called SDL from inside libmikmod (as libmikmod's own
+// SDL driver does: the device opens inside MikMod_Init, playback starts inside
+// Player_Start) would take the two locks in the order opposite to the audio
+// thread's, which can deadlock. So SDL's device is opened, started and closed
+// here, outside libmikmod; the driver only marks whether it plays, and the
+// audio thread takes libmikmod's lock inside SDL's: one order only.
+static std::atomic<bool> s_bSdlMixerReady(false), s_bSdlPlaying(false);
+static bool s_bSdlAudioOpen = false;
+
+static void SdlAudioCallback(void *, Uint8 *stream, int len)
+{
+    if (s_bSdlPlaying.load(std::memory_order_acquire)) {
+        const BOOL paused = Player_Paused();
+        MikMod_Lock();
+        ULONG done = 0;
+        if (s_bSdlMixerReady.load(std::memory_order_relaxed) && s_bSdlPlaying.load(std::memory_order_relaxed))
+            done = paused ? VC_SilenceBytes((SBYTE *)stream, (ULONG)len) : VC_WriteBytes((SBYTE *)stream, (ULONG)len);
+        MikMod_Unlock();
+        if (done < (ULONG)len)
+            memset(stream + done, 0, (size_t)len - done);
+        return;
+    }
+    memset(stream, 0, (size_t)len);
+}
+
+static int SdlAudioOpen(void)
+{
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 1;
+    SDL_AudioSpec want;
+    memset(&want, 0, sizeof want);
+    want.freq = md_mixfreq;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = SdlAudioCallback;
+    if (SDL_OpenAudio(&want, 0) != 0) // SDL converts to what the device takes
+        return 1;
+    s_bSdlAudioOpen = true;
+    SDL_PauseAudio(0); // silence until the driver plays
+    return 0;
+}
+
+static void SdlAudioClose(void)
+{
+    if (!s_bSdlAudioOpen)
+        return;
+    SDL_CloseAudio();
+    s_bSdlAudioOpen = false;
+}
+
+// Called by libmikmod under its lock: no SDL calls here.
+static int SdlDriverInit(void)
+{
+    if (VC_Init())
+        return 1;
+    s_bSdlMixerReady.store(true, std::memory_order_release);
+    return 0;
+}
+static void SdlDriverExit(void)
+{
+    s_bSdlPlaying.store(false, std::memory_order_release);
+    s_bSdlMixerReady.store(false, std::memory_order_release);
+    VC_Exit();
+}
+static int SdlDriverPlayStart(void)
+{
+    if (VC_PlayStart())
+        return 1;
+    s_bSdlPlaying.store(true, std::memory_order_release);
+    return 0;
+}
+static void SdlDriverPlayStop(void)
+{
+    s_bSdlPlaying.store(false, std::memory_order_release);
+    VC_PlayStop();
+}
+static int SdlDriverReset(void) { return 0; }
+static BOOL SdlDriverIsPresent(void) { return s_bSdlAudioOpen; }
+static void SdlDriverCommandLine(const CHAR *) {}
+static void SdlDriverUpdate(void) {} // SDL's audio thread asks for the sound
+
+static MDRIVER s_SdlDriver = {0,
+                              "SDL audio (Orvalith)",
+                              "1.0",
+                              0,
+                              255,
+                              "sdl",
+                              0,
+                              SdlDriverCommandLine,
+                              SdlDriverIsPresent,
+                              VC_SampleLoad,
+                              VC_SampleUnload,
+                              VC_SampleSpace,
+                              VC_SampleLength,
+                              SdlDriverInit,
+                              SdlDriverExit,
+                              SdlDriverReset,
+                              VC_SetNumVoices,
+                              SdlDriverPlayStart,
+                              SdlDriverPlayStop,
+                              SdlDriverUpdate,
+                              0,
+                              VC_VoiceSetVolume,
+                              VC_VoiceGetVolume,
+                              VC_VoiceSetFrequency,
+                              VC_VoiceGetFrequency,
+                              VC_VoiceSetPanning,
+                              VC_VoiceGetPanning,
+                              VC_VoicePlay,
+                              VC_VoiceStop,
+                              VC_VoiceStopped,
+                              VC_VoiceGetPosition,
+                              VC_VoiceRealVolume};
+
 static int DriverNumber(MDRIVER *driver)
 {
     for (int n = 1;; n++) {
@@ -219,10 +341,18 @@ static int InitOn(MDRIVER *driver, UWORD mode, int *libraryStarted)
         MikMod_errno = MMERR_OPENING_AUDIO;
         return 1;
     }
+    if (driver == &s_SdlDriver && SdlAudioOpen() != 0) {
+        MikMod_errno = MMERR_OPENING_AUDIO;
+        return 1;
+    }
     md_mode = mode;
     md_device = (UWORD)n;
     *libraryStarted = 1;
-    return MikMod_Init("") ? 1 : 0;
+    if (MikMod_Init("") == 0)
+        return 0;
+    if (driver == &s_SdlDriver)
+        SdlAudioClose();
+    return 1;
 }
 
 int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
@@ -230,7 +360,7 @@ int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
     *libraryStarted = 0;
     MikMod_RegisterDriver(&drv_pulseaudio);
     MikMod_RegisterDriver(&drv_alsa);
-    MikMod_RegisterDriver(&drv_sdl);
+    MikMod_RegisterDriver(&s_SdlDriver);
     MikMod_RegisterDriver(&drv_nos);
 
     // SDL comes first: it mixes on SDL's audio thread (which itself reaches
@@ -243,7 +373,7 @@ int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
     static const struct {
         MDRIVER *driver;
         const char *name;
-    } outputs[] = {{&drv_sdl, "SDL"}, {&drv_pulseaudio, "PulseAudio"}, {&drv_alsa, "ALSA"}, {&drv_nos, 0}};
+    } outputs[] = {{&s_SdlDriver, "SDL"}, {&drv_pulseaudio, "PulseAudio"}, {&drv_alsa, "ALSA"}, {&drv_nos, 0}};
     const char *forced = getenv("ORVALITH_SOUND");
     if (forced && !*forced)
         forced = 0;

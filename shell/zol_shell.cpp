@@ -227,6 +227,9 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_SetYUVVideoPlaneScaler(1, 1, 1024, 1024);
         ZOL_SetYUVVideoPlaneScaler(1, 0, 1024, 1024);
         ZOL_SetYUVVideoPlanePriority(1);
+        // The second core may still be adding a light surface into video
+        // memory: it finishes that command before the memory is cleared.
+        ZOL_WaitArm940T();
         ZOL_HwBitBlt(0, 720, 720, 576, 0, 720, 0, 0, 0, 0);
         ZOL_SetRGBStartAddress(0);
         ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);

@@ -288,4 +288,49 @@ TEST_F(ThreeDPart, StoredMeshesFaceOutwardsWithUnitPlanes)
     }
 }
 
+// The black slabs behind the names: across the middle rows of each name,
+// neighbouring letters' slabs either overlap or leave a real gap between
+// them, never a hairline through which the background shows as a seam.
+TEST(Scene3D, LetterSlabsLeaveNoHairlineBetweenLetters)
+{
+    const struct {
+        const char *name;
+        const Mesh *mesh;
+    } backs[] = {{"ZOLVANE", &zolback}, {"KALMETH", &kalmethback}, {"OSTREL", &ostrelback}};
+    const double unit = 64; // vertex coordinates are model units x 64
+    for (const auto &b : backs) {
+        for (double row = -5; row <= 5; row += 0.5) {
+            SCOPED_TRACE(std::string(b.name) + " at y " + std::to_string(row));
+            const double y = row * unit;
+            // The x ranges the slabs' faces (normal towards the viewer) cover on this row.
+            std::vector<std::pair<double, double>> spans;
+            const Mesh &m = *b.mesh;
+            for (unsigned i = 0; i + 3 < m.numIndices; i += 4) {
+                const Vertex *v[3] = {&m.vb[m.ib[i + 1]], &m.vb[m.ib[i + 2]], &m.vb[m.ib[i + 3]]};
+                if (v[0]->nz < 4000 || v[1]->nz < 4000 || v[2]->nz < 4000)
+                    continue;
+                double lo = 1e30, hi = -1e30;
+                for (int e = 0; e < 3; e++) {
+                    const Vertex *a = v[e], *c = v[(e + 1) % 3];
+                    if ((a->y - y) * (c->y - y) > 0 || a->y == c->y)
+                        continue;
+                    const double x = a->x + (c->x - a->x) * (y - a->y) / (double)(c->y - a->y);
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+                if (lo <= hi)
+                    spans.push_back({lo, hi});
+            }
+            ASSERT_FALSE(spans.empty());
+            std::sort(spans.begin(), spans.end());
+            double end = spans[0].second;
+            for (const auto &sp : spans) {
+                const double gap = (sp.first - end) / unit;
+                EXPECT_FALSE(gap > 0.01 && gap < 2.0) << "a gap of " << gap << " units at x " << end / unit;
+                end = std::max(end, sp.second);
+            }
+        }
+    }
+}
+
 } // namespace

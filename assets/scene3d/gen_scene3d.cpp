@@ -778,7 +778,9 @@ int main(int argc, char **argv)
     meshes.push_back({"spiraaltje", Spiral(), false});
     meshes.push_back({"spikeball", SpikeBall(), true});
 
-    const LetterStyle style = {0.56, 11.0, -11.0, 3.4, 2.6, 7.0, -13.0};
+    // The slabs reach 3.6 beyond the letters: letters stand 6.16 apart, so
+    // neighbouring slabs overlap instead of leaving a hairline between them.
+    const LetterStyle style = {0.56, 11.0, -11.0, 3.4, 3.6, 7.0, -13.0};
     const struct {
         const char *name, *text;
     } words[] = {{"zol", "ZOLVANE"}, {"kalmeth", "KALMETH"}, {"ostrel", "OSTREL"}};
