@@ -210,7 +210,7 @@ static int AlsaDefaultOpens(void)
 // here, outside libmikmod; the driver only marks whether it plays, and the
 // audio thread takes libmikmod's lock inside SDL's: one order only.
 static std::atomic<bool> s_bSdlMixerReady(false), s_bSdlPlaying(false);
-static bool s_bSdlAudioOpen = false;
+static bool s_bSdlAudioOpen = false, s_bSdlAudioStarted = false;
 
 static void SdlAudioCallback(void *, Uint8 *stream, int len)
 {
@@ -230,8 +230,13 @@ static void SdlAudioCallback(void *, Uint8 *stream, int len)
 
 static int SdlAudioOpen(void)
 {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return 1;
+    // SDL's audio is started here unless the platform has started it, and
+    // then also ended here.
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return 1;
+        s_bSdlAudioStarted = true;
+    }
     SDL_AudioSpec want;
     memset(&want, 0, sizeof want);
     want.freq = md_mixfreq;
@@ -239,19 +244,23 @@ static int SdlAudioOpen(void)
     want.channels = 2;
     want.samples = 1024;
     want.callback = SdlAudioCallback;
-    if (SDL_OpenAudio(&want, 0) != 0) // SDL converts to what the device takes
+    s_bSdlAudioOpen = SDL_OpenAudio(&want, 0) == 0; // SDL converts to what the device takes
+    if (!s_bSdlAudioOpen) {
+        SdlAudioClose();
         return 1;
-    s_bSdlAudioOpen = true;
+    }
     SDL_PauseAudio(0); // silence until the driver plays
     return 0;
 }
 
 static void SdlAudioClose(void)
 {
-    if (!s_bSdlAudioOpen)
-        return;
-    SDL_CloseAudio();
+    if (s_bSdlAudioOpen)
+        SDL_CloseAudio();
     s_bSdlAudioOpen = false;
+    if (s_bSdlAudioStarted)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_bSdlAudioStarted = false;
 }
 
 // Called by libmikmod under its lock: no SDL calls here.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -288,10 +289,11 @@ TEST_F(ThreeDPart, StoredMeshesFaceOutwardsWithUnitPlanes)
     }
 }
 
-// The black slabs behind the names: across the middle rows of each name,
-// neighbouring letters' slabs either overlap or leave a real gap between
-// them, never a hairline through which the background shows as a seam.
-TEST(Scene3D, LetterSlabsLeaveNoHairlineBetweenLetters)
+// The black backing of the names: across the middle rows of each name no
+// hairline of background (a gap under 2 model units) runs on between black
+// parts for 5 units of height, as one would between two letters' slabs that
+// nearly touch. (The tip of a notch passes through such widths for a few rows.)
+TEST(Scene3D, NameBackingsHaveNoHairlineSeams)
 {
     const struct {
         const char *name;
@@ -299,12 +301,13 @@ TEST(Scene3D, LetterSlabsLeaveNoHairlineBetweenLetters)
     } backs[] = {{"ZOLVANE", &zolback}, {"KALMETH", &kalmethback}, {"OSTREL", &ostrelback}};
     const double unit = 64; // vertex coordinates are model units x 64
     for (const auto &b : backs) {
-        for (double row = -5; row <= 5; row += 0.5) {
-            SCOPED_TRACE(std::string(b.name) + " at y " + std::to_string(row));
+        SCOPED_TRACE(b.name);
+        const Mesh &m = *b.mesh;
+        std::vector<std::pair<double, double>> hairlines; // (row, x) of every hairline gap
+        for (double row = -14; row <= 14; row += 0.5) {
             const double y = row * unit;
-            // The x ranges the slabs' faces (normal towards the viewer) cover on this row.
+            // The x ranges the faces towards the viewer cover on this row.
             std::vector<std::pair<double, double>> spans;
-            const Mesh &m = *b.mesh;
             for (unsigned i = 0; i + 3 < m.numIndices; i += 4) {
                 const Vertex *v[3] = {&m.vb[m.ib[i + 1]], &m.vb[m.ib[i + 2]], &m.vb[m.ib[i + 3]]};
                 if (v[0]->nz < 4000 || v[1]->nz < 4000 || v[2]->nz < 4000)
@@ -321,14 +324,20 @@ TEST(Scene3D, LetterSlabsLeaveNoHairlineBetweenLetters)
                 if (lo <= hi)
                     spans.push_back({lo, hi});
             }
-            ASSERT_FALSE(spans.empty());
             std::sort(spans.begin(), spans.end());
-            double end = spans[0].second;
+            double end = spans.empty() ? 0 : spans[0].second;
             for (const auto &sp : spans) {
                 const double gap = (sp.first - end) / unit;
-                EXPECT_FALSE(gap > 0.01 && gap < 2.0) << "a gap of " << gap << " units at x " << end / unit;
+                if (gap > 0.01 && gap < 2.0)
+                    hairlines.push_back({row, end / unit});
                 end = std::max(end, sp.second);
             }
+        }
+        for (const auto &[row, x] : hairlines) {
+            int rows = 0;
+            for (const auto &other : hairlines)
+                rows += std::fabs(other.second - x) < 3.0;
+            EXPECT_LT(rows, 10) << "a seam at x " << x << " around y " << row;
         }
     }
 }
