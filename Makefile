@@ -156,18 +156,21 @@ asan: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R 'DualCore|Coprocessor'
+	# The second core's thread, and SDL's audio thread playing the music.
+	cd $(TSAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -R 'DualCore|Coprocessor|Sound'
 
 # libFuzzer targets, built with clang in their own folder; each runs for
-# FUZZ_TIME seconds from its corpus (kept in the build folder) and the
-# regression inputs of tests/fuzz/regressions, and stops at the first fault.
+# FUZZ_TIME seconds from its corpus (kept in the build folder), its seeds and
+# the regression inputs of tests/fuzz/, and stops at the first fault.
+# (`make test` replays the seeds and regressions of every target.)
 fuzz: fuzz-deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Release
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Release -DORV_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@cd $(FUZZ_BUILD) && mkdir -p artifacts && for t in $(FUZZ_TARGETS); do \
 	  mkdir -p corpus/$$t; \
 	  dict=""; [ -f $(CURDIR)/tests/fuzz/$$t.dict ] && dict="-dict=$(CURDIR)/tests/fuzz/$$t.dict"; \
-	  seen=""; [ -d $(CURDIR)/tests/fuzz/regressions/$$t ] && seen="$(CURDIR)/tests/fuzz/regressions/$$t"; \
+	  seen="$(CURDIR)/tests/fuzz/seeds/$$t"; \
+	  [ -d $(CURDIR)/tests/fuzz/regressions/$$t ] && seen="$$seen $(CURDIR)/tests/fuzz/regressions/$$t"; \
 	  echo "== fuzz_$$t for $(FUZZ_TIME) s"; \
 	  ./fuzz_$$t $$dict -max_total_time=$(FUZZ_TIME) -timeout=10 -report_slow_units=2 -print_final_stats=1 \
 	    -artifact_prefix=$$PWD/artifacts/$$t- $$PWD/corpus/$$t $$seen || exit 1; \

@@ -12,6 +12,9 @@ extern "C" {
 
 // "TheOrvalith.exe" or "TheOrvalith.gpe", for the banner line.
 const char *ZOL_Sys_ProgramName(void);
+// Before anything is initialised: checks the program's environment settings;
+// on a bad value prints one line naming what is allowed and returns 1.
+int ZOL_Sys_CheckSettings(void);
 // Before anything is initialised: the display-mode code the user chose
 // (desktop), or 0 where the mode comes from the display later (handheld);
 // -1 after saying why when a setting names no valid mode.

@@ -432,10 +432,14 @@ int ZOL_DP_LightShadow_Paint(unsigned t, unsigned d, unsigned mode)
         cp[ZOL_CP_SURF_SELECT] = select;
         memset(Surface(video, select), 0, SURF_WORDS * 4);
         ZOL_ModifyRGBbpp(24);
-        ComputeGlowLights((int)t);
-        StoreGlowSlots(cp, select);
-        ZOL_CP_SetDone(cp, 0);
-        ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE);
+        // The glow pipeline starts only in the glow phase: a first frame in
+        // the shadow phase (a run that starts late) draws its lights alone.
+        if (t <= GLOW_END) {
+            ComputeGlowLights((int)t);
+            StoreGlowSlots(cp, select);
+            ZOL_CP_SetDone(cp, 0);
+            ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE);
+        }
         g_bLightShadowFirstPaint = 1;
     }
 

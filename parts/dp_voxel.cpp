@@ -141,16 +141,17 @@ void scroller(unsigned short *dst, unsigned t)
         scrollOffset -= 16;
         scrollPos = scrollPos + 1 > 218 ? 0 : scrollPos + 1;
     }
-    sinePos += (int)(t / 4 - s_ulSinePosAbs);
+    const int sineStep = (int)(t / 4 - s_ulSinePosAbs);
     s_ulSinePosAbs = t / 4;
-    if (sinePos > 1023)
-        sinePos -= 1024;
-    // A clock that went backwards leaves the state where it was instead of
-    // sending it below the tables.
+    // A jump forward (a late start) wraps round the table as many times as
+    // the frames in between would have; a clock that went backwards leaves
+    // the state at the table's start instead of sending it below the tables.
+    if (sineStep >= 0)
+        sinePos = (sinePos + sineStep) % 1024;
+    else if ((sinePos += sineStep) < 0)
+        sinePos = 0;
     if (scrollOffset < 0)
         scrollOffset = 0;
-    if (sinePos < 0 || sinePos > 1023)
-        sinePos = 0;
 
     for (int x = 0; x < W; x++) {
         const int yoff = ssine[s];
@@ -276,6 +277,8 @@ int OSTREL_DP_Voxel_Paint(unsigned elapsed, unsigned duration, unsigned mode)
     const unsigned offset = s_RGB_FIRST_BUF ? VOXEL_FRAME_A : VOXEL_FRAME_B;
     void *base = 0;
     ZOL_GetVideoBasePtr(&base);
+    if (!base)
+        return 0;
     unsigned short *p = (unsigned short *)((unsigned char *)base + offset);
 
     playerX = (int)(elapsed << 7);

@@ -1,6 +1,7 @@
 // The demo shell: start-up, the timeline, the frame loop and shutdown.
 #include "zol_shell.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -53,6 +54,12 @@ static void FeedMusic()
 
 int ZOL_DemoMain(int argc, char **argv)
 {
+    // Every line reaches the terminal, file or pipe as it is printed, also
+    // when the program is stopped before it ends.
+    setvbuf(stdout, 0, _IOLBF, 0);
+    // A write past the file-size limit fails (EFBIG) rather than killing the
+    // program half-way, so that the writer cleans up and says why.
+    signal(SIGXFSZ, SIG_IGN);
     printf("%s [/?] [/music]\n", ZOL_Sys_ProgramName());
     bool extract = false;
     if (argc >= 2) {
@@ -66,7 +73,7 @@ int ZOL_DemoMain(int argc, char **argv)
     }
 
     ZOL_Playback play;
-    if (ZOL_ReadPlayback(&play) != 0)
+    if (ZOL_ReadPlayback(&play) != 0 || ZOL_Sys_CheckSettings() != 0)
         return 1;
     // A recording plays unseen on the fixed clock; its layout sets the mode.
     if (play.video) {
@@ -220,6 +227,9 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_SetYUVVideoPlaneScaler(1, 1, 1024, 1024);
         ZOL_SetYUVVideoPlaneScaler(1, 0, 1024, 1024);
         ZOL_SetYUVVideoPlanePriority(1);
+        // The second core may still be adding a light surface into video
+        // memory: it finishes that command before the memory is cleared.
+        ZOL_WaitArm940T();
         ZOL_HwBitBlt(0, 720, 720, 576, 0, 720, 0, 0, 0, 0);
         ZOL_SetRGBStartAddress(0);
         ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);

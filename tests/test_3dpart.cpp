@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -285,6 +286,59 @@ TEST_F(ThreeDPart, StoredMeshesFaceOutwardsWithUnitPlanes)
         }
         for (const auto &v : volume)
             EXPECT_GT(v.second, 0.0) << "a piece is turned inside out";
+    }
+}
+
+// The black backing of the names: across the middle rows of each name no
+// hairline of background (a gap under 2 model units) runs on between black
+// parts for 5 units of height, as one would between two letters' slabs that
+// nearly touch. (The tip of a notch passes through such widths for a few rows.)
+TEST(Scene3D, NameBackingsHaveNoHairlineSeams)
+{
+    const struct {
+        const char *name;
+        const Mesh *mesh;
+    } backs[] = {{"ZOLVANE", &zolback}, {"KALMETH", &kalmethback}, {"OSTREL", &ostrelback}};
+    const double unit = 64; // vertex coordinates are model units x 64
+    for (const auto &b : backs) {
+        SCOPED_TRACE(b.name);
+        const Mesh &m = *b.mesh;
+        std::vector<std::pair<double, double>> hairlines; // (row, x) of every hairline gap
+        for (double row = -14; row <= 14; row += 0.5) {
+            const double y = row * unit;
+            // The x ranges the faces towards the viewer cover on this row.
+            std::vector<std::pair<double, double>> spans;
+            for (unsigned i = 0; i + 3 < m.numIndices; i += 4) {
+                const Vertex *v[3] = {&m.vb[m.ib[i + 1]], &m.vb[m.ib[i + 2]], &m.vb[m.ib[i + 3]]};
+                if (v[0]->nz < 4000 || v[1]->nz < 4000 || v[2]->nz < 4000)
+                    continue;
+                double lo = 1e30, hi = -1e30;
+                for (int e = 0; e < 3; e++) {
+                    const Vertex *a = v[e], *c = v[(e + 1) % 3];
+                    if ((a->y - y) * (c->y - y) > 0 || a->y == c->y)
+                        continue;
+                    const double x = a->x + (c->x - a->x) * (y - a->y) / (double)(c->y - a->y);
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+                if (lo <= hi)
+                    spans.push_back({lo, hi});
+            }
+            std::sort(spans.begin(), spans.end());
+            double end = spans.empty() ? 0 : spans[0].second;
+            for (const auto &sp : spans) {
+                const double gap = (sp.first - end) / unit;
+                if (gap > 0.01 && gap < 2.0)
+                    hairlines.push_back({row, end / unit});
+                end = std::max(end, sp.second);
+            }
+        }
+        for (const auto &[row, x] : hairlines) {
+            int rows = 0;
+            for (const auto &other : hairlines)
+                rows += std::fabs(other.second - x) < 3.0;
+            EXPECT_LT(rows, 10) << "a seam at x " << x << " around y " << row;
+        }
     }
 }
 

@@ -190,6 +190,31 @@ TEST_F(Config, BinaryAndHugeFilesAreReadSafely)
     EXPECT_EQ(ZOL_ParseConfig("config.txt"), 222);
 }
 
+// A file of any reasonable size is read whole; past the 64 KB bound the rest
+// is left out, and one line says so.
+TEST_F(Config, ReasonableFilesAreReadWholeAndACutIsTold)
+{
+    const std::string comments = "# " + std::string(5000, 'x') + "\n";
+    struct Case {
+        std::string text;
+        int expected;
+        bool cut;
+    } cases[] = {
+        {comments + "SPEED=190\n", 190, false},                           // past the first 4 KB
+        {std::string(65536 - 10, ' ') + "SPEED=180\n", 180, false},       // ends on the bound
+        {std::string(65536 - 10, ' ') + "SPEED=180\nX", 180, true},       // one byte over
+        {std::string(65536, ' ') + "SPEED=170\n", 0, true},               // the key lies past it
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        Write(c.text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ZOL_ParseConfig("config.txt"), c.expected);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.cut ? "config.txt is longer than 65536 bytes; only its first 65536 bytes are read.\n" : "");
+    }
+}
+
 // Anything but a regular file is ignored at once: a pipe (which would wait for
 // a writer), a folder; and a huge sparse file costs no more than a small one.
 TEST_F(Config, OnlyTheStartOfARegularFileIsRead)

@@ -269,6 +269,84 @@ TEST_F(Files, BadSettingsAreRefusedBeforeAnythingRuns)
     }
 }
 
+// Every documented setting: a bad value is the one line after the banner and
+// status 1, before any question, window or sound. (The runs end after a second
+// of demo time should a value slip through.)
+TEST_F(Files, EveryBadSettingIsOneLineBeforeTheWindow)
+{
+    const std::string longPrefix = (dir / std::string(280, 'p')).string();
+    struct Case {
+        std::string env, line;
+    } cases[] = {
+        {"ORVALITH_CLOCK=fixd", "ORVALITH_CLOCK must be fixed (or unset for the real clock), not \"fixd\".\n"},
+        {"ORVALITH_CLOCK=FIXED", "ORVALITH_CLOCK must be fixed (or unset for the real clock), not \"FIXED\".\n"},
+        {"ORVALITH_CLOCK=fixed ORVALITH_FULLSCREEN=maybe", "ORVALITH_FULLSCREEN must be yes or no, not \"maybe\".\n"},
+        {"ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_SOUND=bogus",
+         "ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound, not \"bogus\".\n"},
+        {"ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_CAPTURE_EVERY=abc",
+         "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"abc\".\n"},
+        {"ORVALITH_CLOCK=fixed ORVALITH_CAPTURE_EVERY=0 ORVALITH_CAPTURE=" + (dir / "f").string(),
+         "ORVALITH_CAPTURE_EVERY must be a whole number from 1 to 1000000, not \"0\".\n"},
+        {"ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_CAPTURE=" + longPrefix,
+         "ORVALITH_CAPTURE must be a file name prefix of at most 271 characters, not " +
+             std::to_string(longPrefix.size()) + ".\n"},
+        {"ORVALITH_MODE=7 ORVALITH_VIDEO=" + (dir / "v.mp4").string(),
+         "ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"7\".\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.env);
+        RunResult r = RunProgramIn(dir, "ORVALITH_END=1000 " + c.env, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "TheOrvalith.exe [/?] [/music]\n" + c.line);
+        EXPECT_EQ(CountEntries(dir), 0u);
+    }
+}
+
+// Under a file-size limit whose signal is left as it comes, writes fail
+// rather than kill the program: the frame capture and the music extraction
+// say so and leave no temporary file behind.
+TEST_F(Files, FileSizeLimitFailsTheWriteNotTheProgram)
+{
+    struct Case {
+        std::string env, args, message;
+        int status;
+    } cases[] = {
+        {"ORVALITH_MODE=26 ORVALITH_END=100 ORVALITH_CAPTURE=f", "", "Capture stopped: could not write f_000000.bmp", 1},
+        {"", "/MUSIC", "Error: could not write on disk.\n", 255},
+    };
+    // The program inherits the signal's default action (a shell cannot reset
+    // one its parent ignores).
+    struct sigaction dfl = {}, old;
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGXFSZ, &dfl, &old);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.env + c.args);
+        std::string cmd = "cd '" + dir.string() + "' && ulimit -f 100 && env SDL_VIDEODRIVER=dummy "
+                          "SDL_AUDIODRIVER=dummy ORVALITH_CLOCK=fixed " + c.env + " '" ORV_EXE_PATH "' " + c.args +
+                          " > out.txt 2>/dev/null";
+        int st = system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+        EXPECT_EQ(WEXITSTATUS(st), c.status);
+        const std::string out = ReadAll(dir / "out.txt");
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(CountEntries(dir), 1u) << "only out.txt";
+        fs::remove(dir / "out.txt");
+    }
+    sigaction(SIGXFSZ, &old, nullptr);
+}
+
+// Lines printed at start-up reach a file at once, not only when the program ends.
+TEST_F(Files, StartUpLinesAreWrittenAtOnce)
+{
+    std::string cmd = "cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORVALITH_MODE=0 "
+                      "ORVALITH_PART=SplashZol ORVALITH_PART_MS=3600000 timeout -s KILL 8 '" ORV_EXE_PATH
+                      "' > out.txt 2>/dev/null";
+    int st = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 137) << "killed while playing";
+    EXPECT_EQ(ReadAll(dir / "out.txt").rfind("TheOrvalith.exe [/?] [/music]\n", 0), 0u);
+}
+
 // Under a limit on the address space the video and coprocessor memory cannot
 // be had: the program says so and ends with a failure status, never a crash.
 TEST_F(Files, MemoryThatCannotBeHadEndsTheProgramCleanly)

@@ -1,6 +1,7 @@
 // The light-and-shadow part: its constant tables, background rows, window
 // schedule, shadow geometry, screen conversion and caption, and whole frames
 // through the coprocessor (run under ThreadSanitizer by make tsan).
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,31 @@ TEST_F(LightShadowCoprocessor, GlowFramesThenShadowFrames)
     // The surfaces are left clear for the next frame.
     const unsigned *s0 = (const unsigned *)(mem + ZOL_CP_SURFACE0), *s1 = (const unsigned *)(mem + ZOL_CP_SURFACE1);
     EXPECT_EQ(s0[90 * 256 + 128] | s1[90 * 256 + 128], 0u);
+}
+
+// A run that starts inside the shadow phase (a late start, one part alone):
+// its first frame sends the second core nothing and equals the same moment
+// painted as a later frame.
+TEST_F(LightShadowCoprocessor, FirstFrameInTheShadowPhaseHasNoGlow)
+{
+    void *p = nullptr;
+    ZOL_GetDualCoreMemPtr(&p);
+    unsigned *cp = (unsigned *)p;
+    const size_t bytes = 320 * 240 * 3;
+    unsigned sentBefore = 0, sentAfter = 0;
+    ZOL_DualCoreGetSendCmdCount(&sentBefore);
+    ZOL_DP_LightShadow_Paint(20000, 40000, 0);
+    ZOL_DualCoreGetSendCmdCount(&sentAfter);
+    EXPECT_EQ(sentAfter, sentBefore);
+    ZOL_WaitArm940T();
+    unsigned shown = cp[ZOL_CP_SURF_SELECT] ? ZOL_RGB_FRAME0 : ZOL_RGB_FRAME1;
+    const std::vector<unsigned char> first(mem + shown, mem + shown + bytes);
+
+    ZOL_DP_LightShadow_Reset();
+    ZOL_DP_LightShadow_Paint(19983, 40000, 0);
+    ZOL_DP_LightShadow_Paint(20000, 40000, 0);
+    shown = cp[ZOL_CP_SURF_SELECT] ? ZOL_RGB_FRAME0 : ZOL_RGB_FRAME1;
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), mem + shown)) << "the first frame differs from a later one";
 }
 
 // On the virtual clock the glow frames do not depend on how fast the

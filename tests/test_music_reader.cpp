@@ -272,8 +272,9 @@ TEST_F(MusicProgram, ExtractionWhereNoFileCanBeWrittenFails)
     EXPECT_EQ(r.out.find("Music saved"), std::string::npos);
 }
 
-// An output that cannot start, or a name that is none, ends the program
-// after the title card with the library's reason, quietly and with status 0.
+// An output that cannot start ends the program after the title card with the
+// library's reason, quietly and with status 0; a name that is none is refused
+// before anything starts, in one line and with status 1.
 TEST_F(MusicProgram, SoundThatCannotStartEndsTheProgramBeforeTheDemo)
 {
     const std::string noAlsa = "ALSA_CONFIG_PATH='" + (dir / "empty.conf").string() + "' ";
@@ -281,15 +282,15 @@ TEST_F(MusicProgram, SoundThatCannotStartEndsTheProgramBeforeTheDemo)
         const char *name;
         std::string env;
         const char *reason;
-        bool unknown;
+        const char *unknown; // the value refused, or 0
     } cases[] = {
         {"no PulseAudio server", "ORVALITH_SOUND=pulseaudio PULSE_SERVER=unix:/nonexistent/pulse", "Sound device not detected",
-         false},
-        {"ALSA without a device", noAlsa + "ORVALITH_SOUND=alsa", "Could not open sound device", false},
+         0},
+        {"ALSA without a device", noAlsa + "ORVALITH_SOUND=alsa", "Could not open sound device", 0},
         {"SDL over ALSA without a device", noAlsa + "ORVALITH_SOUND=sdl SDL_AUDIODRIVER=alsa", "Could not open sound device",
-         false},
-        {"misspelt output", "ORVALITH_SOUND=pulse", "", true},
-        {"upper case", "ORVALITH_SOUND=NOSOUND", "", true},
+         0},
+        {"misspelt output", "ORVALITH_SOUND=pulse", "", "pulse"},
+        {"upper case", "ORVALITH_SOUND=NOSOUND", "", "NOSOUND"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,12 +299,16 @@ TEST_F(MusicProgram, SoundThatCannotStartEndsTheProgramBeforeTheDemo)
         std::ofstream(dir / "empty.conf").close();
         const fs::path err = dir / "stderr.txt";
         RunResult r = RunIn(dir, c.env + " ORVALITH_CAPTURE='" + (dir / "f").string() + "'", "", err.string());
+        EXPECT_EQ(fs::file_size(err), 0u) << "nothing on standard error";
+        if (c.unknown) {
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_EQ(r.out, "TheOrvalith.exe [/?] [/music]\nORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound, not \"" +
+                                 std::string(c.unknown) + "\".\n");
+            EXPECT_FALSE(fs::exists(dir / "f_000000.bmp")) << "no window, no title card";
+            continue;
+        }
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("Could not init sound: " + std::string(c.reason)), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound.\n") != std::string::npos,
-                  c.unknown)
-            << r.out;
-        EXPECT_EQ(fs::file_size(err), 0u) << "nothing on standard error";
         EXPECT_TRUE(fs::exists(dir / "f_000000.bmp"));
         EXPECT_FALSE(fs::exists(dir / "f_000001.bmp")) << "only the title card was shown";
     }

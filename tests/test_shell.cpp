@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform_headless.h"
+#include "scoped_env.h"
 #include "test_support.h"
 #include "zol_shell.h"
 
@@ -127,6 +128,45 @@ TEST_F(CaptureDir, ExitRequestEndsTheLoopBeforeTheFirstPaint)
     unsetenv("ORVALITH_CAPTURE");
     unsetenv("ORVALITH_CLOCK");
     unsetenv("ORVALITH_MODE");
+}
+
+// Runs ZOL_DemoMain here, in this process, over the headless platform with
+// the given settings; returns its status and what it printed.
+RunResult RunHere(const std::vector<std::pair<const char *, const char *>> &env)
+{
+    ScopedEnv scoped;
+    for (const char *v : {"ORVALITH_CAPTURE", "ORVALITH_CAPTURE_EVERY", "ORVALITH_CLOCK", "ORVALITH_PART"})
+        scoped.Set(v, nullptr);
+    for (const auto &[name, value] : env)
+        scoped.Set(name, value);
+    Headless_Reset();
+    char name[] = "TheOrvalith.exe";
+    char *argv[] = {name, nullptr};
+    testing::internal::CaptureStdout();
+    const int status = ZOL_DemoMain(1, argv);
+    return {status, testing::internal::GetCapturedStdout()};
+}
+
+// A run that ends inside the glow phase of the light part, on the real clock,
+// where the second core is still summing a light surface when the loop ends:
+// shutdown waits for it before it clears video memory. (The thread sanitizer
+// run, `make tsan`, sees the two cores touch the memory at once otherwise.)
+TEST(DualCoreShutdown, EndInTheGlowPhaseWaitsForTheSecondCore)
+{
+    const RunResult r = RunHere({{"ORVALITH_MODE", "0"}, {"ORVALITH_SOUND", "nosound"},
+                                 {"ORVALITH_START", "70000"}, {"ORVALITH_END", "70600"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// Sound through SDL's audio thread while the demo plays and the music starts
+// and stops: libmikmod's lock and SDL's audio lock are only ever taken in one
+// order (the thread sanitizer run checks it).
+TEST(SoundStartUp, MusicPlaysThroughSDLAndStops)
+{
+    const RunResult r = RunHere({{"SDL_AUDIODRIVER", "dummy"}, {"ORVALITH_MODE", "0"}, {"ORVALITH_SOUND", "sdl"},
+                                 {"ORVALITH_START", "2000"}, {"ORVALITH_END", "3500"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Sound output: SDL\n"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <cstring>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "dp_voxel.h"
+#include "zol_lowlevel.h"
 
 namespace {
 
@@ -141,6 +150,54 @@ TEST_F(Voxel, ScrollerStartsWithSpacesAndBringsTheTextInFromTheRight)
     EXPECT_EQ(sinePos, 250);
 }
 
+// A run that starts late (or a clock that jumps) reaches the state the
+// scroller has when it ticks there frame by frame; a clock that goes back
+// keeps every position inside its table.
+TEST_F(Voxel, ScrollerAfterAJumpKeepsItsPhase)
+{
+    struct State {
+        int pos, offset, sine;
+        bool operator==(const State &o) const { return pos == o.pos && offset == o.offset && sine == o.sine; }
+    };
+    auto reset = [] {
+        OSTREL_DP_Voxel_Init(0);
+        s_ulScrollOffsetAbs = s_ulSinePosAbs = 0;
+    };
+    for (unsigned to : {4000u, 4200u, 14000u, 27999u}) {
+        SCOPED_TRACE(to);
+        reset();
+        for (unsigned t = 0; t <= to; t += 4)
+            scroller(frame.data(), t);
+        scroller(frame.data(), to);
+        const State ticked{scrollPos, scrollOffset, sinePos};
+        reset();
+        scroller(frame.data(), 0);
+        scroller(frame.data(), to);
+        EXPECT_TRUE((State{scrollPos, scrollOffset, sinePos} == ticked))
+            << scrollPos << " " << scrollOffset << " " << sinePos << " ticked " << ticked.pos << " "
+            << ticked.offset << " " << ticked.sine;
+        EXPECT_EQ(sinePos, (int)(to / 4 % 1024));
+    }
+    // Backwards, by a little and by a lot.
+    for (unsigned back : {27000u, 100u}) {
+        scroller(frame.data(), back);
+        EXPECT_GE(sinePos, 0);
+        EXPECT_LE(sinePos, 1023);
+        EXPECT_GE(scrollOffset, 0);
+        EXPECT_LE(scrollOffset, 15);
+    }
+}
+
+// Without video memory (the low-level API not started) Paint draws nothing.
+TEST_F(Voxel, PaintWithoutVideoMemoryDrawsNothing)
+{
+    ZOL_FreeLowLevelAPI(0);
+    void *base = &base;
+    ZOL_GetVideoBasePtr(&base);
+    ASSERT_EQ(base, nullptr);
+    EXPECT_EQ(OSTREL_DP_Voxel_Paint(1000, 28000, 0), 0);
+}
+
 // A flat white plain at height 0: the ray sinks below it near step 175, the
 // far rows fade out over steps 193..223 and the sky stays black.
 TEST_F(Voxel, FlatMapFadesIntoTheFog)
@@ -184,6 +241,58 @@ TEST_F(Voxel, TallMapStaysInsideTheFrame)
         ASSERT_EQ(guarded[W * (H + 8) + i], 0xABCD);
     }
     EXPECT_EQ(f[0], 0x07E0);
+}
+
+// The credits generator refuses what the 240-pixel strip cannot show: a line
+// of more than 29 characters, a character the credits font lacks, a wrong
+// number of lines; it takes a line of 29.
+TEST(VoxelCredits, GeneratorRefusesLinesTheStripCannotShow)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orv_credits_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ifstream real(ORV_SOURCE_DIR "/assets/voxel/credits.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(real, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 67u);
+    auto run = [&](std::vector<std::string> text, std::string *err) {
+        std::ofstream f(dir / "credits.txt", std::ios::trunc);
+        for (const std::string &l : text)
+            f << l << "\n";
+        f.close();
+        const std::string cmd = "'" ORV_BINARY_DIR "/gen_voxel' '" ORV_SOURCE_DIR "/assets/intro/font.txt' '" +
+                                (dir / "credits.txt").string() + "' '" + (dir / "out.cpp").string() + "' 2>'" +
+                                (dir / "err.txt").string() + "'";
+        const int st = system(cmd.c_str());
+        std::ifstream e(dir / "err.txt");
+        std::stringstream ss;
+        ss << e.rdbuf();
+        *err = ss.str();
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    struct Case {
+        int line;
+        std::string text, message;
+    } refused[] = {
+        {66, "Zolvane, Kalmeth, Ostrel 2007!", "has 30 characters; the screen shows 29"},
+        {0, "THE ORVALITH | THE CREDITS", "the credits font has no '|'"},
+    };
+    std::string err;
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> text = lines;
+        text[c.line] = c.text;
+        EXPECT_EQ(run(text, &err), 1);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    std::vector<std::string> shorter(lines.begin(), lines.end() - 1);
+    EXPECT_EQ(run(shorter, &err), 1);
+    EXPECT_NE(err.find("the credits should have 67 lines, not 66"), std::string::npos) << err;
+    std::vector<std::string> longest = lines;
+    longest[0] = std::string(29, 'W');
+    EXPECT_EQ(run(longest, &err), 0) << err;
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -91,10 +91,28 @@ int _intcosFast1024(int angle, int period) { return (g_ZOL_COS[TableIndex(angle,
 
 static int IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
 
-// Only the first few kilobytes of config.txt are read: the one key fits in a
-// line, and a huge file, a device or a pipe of that name must not hold up
-// start-up. Anything but a regular file is ignored.
-static const long kConfigReadLimit = 4096;
+// config.txt is read up to 64 KB, far more than any real file: the one key
+// fits in a line, and a huge file, a device or a pipe of that name must not
+// hold up start-up. A longer file is read that far, with a line that says so.
+// Anything but a regular file is ignored.
+static const long kConfigReadLimit = 64 * 1024;
+
+// Reads up to `limit` bytes; -1 when the file goes on past them.
+static long ReadUpTo(int fd, unsigned char *data, long limit)
+{
+    long length = 0;
+    for (;;) {
+        unsigned char extra;
+        ssize_t n = length < limit ? read(fd, data + length, (size_t)(limit - length)) : read(fd, &extra, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return length;
+        if (length == limit)
+            return -1;
+        length += n;
+    }
+}
 
 int ZOL_ParseConfig(const char *name)
 {
@@ -109,17 +127,19 @@ int ZOL_ParseConfig(const char *name)
         close(fd);
         return 0;
     }
-    unsigned char data[kConfigReadLimit];
-    long length = 0;
-    while (length < kConfigReadLimit) {
-        ssize_t n = read(fd, data + length, (size_t)(kConfigReadLimit - length));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        length += n;
+    unsigned char *data = (unsigned char *)malloc(kConfigReadLimit);
+    if (!data) {
+        printf("config.txt could not be read (out of memory); ignored.\n");
+        close(fd);
+        return 0;
     }
+    long length = ReadUpTo(fd, data, kConfigReadLimit);
     close(fd);
+    if (length < 0) {
+        printf("config.txt is longer than %ld bytes; only its first %ld bytes are read.\n", kConfigReadLimit,
+               kConfigReadLimit);
+        length = kConfigReadLimit;
+    }
 
     int value = 0;
     long i = 0;
@@ -145,6 +165,7 @@ int ZOL_ParseConfig(const char *name)
             i++;
         }
     }
+    free(data);
     return value;
 }
 

@@ -471,8 +471,80 @@ double Kern(char a, char b)
     return 0;
 }
 
+// A black slab of the backing from its outline.
+void Slab(GMesh &back, const std::vector<std::vector<P2>> &outline, const LetterStyle &s)
+{
+    Cap(back, outline, s.backFront, true, false, 0, 1, 0, 1);
+    Band(back, outline, s.backRear, outline, s.backFront, false, 0, 1);
+    Cap(back, outline, s.backRear, false, false, 0, 1, 0, 1);
+}
+
+// Where the horizontal line at y crosses the outline: the leftmost or the
+// rightmost crossing; false when it misses.
+bool Reach(const std::vector<P2> &c, double y, bool rightmost, double *x)
+{
+    bool found = false;
+    for (size_t i = 0; i < c.size(); i++) {
+        const P2 a = c[i], b = c[(i + 1) % c.size()];
+        if ((a.y - y) * (b.y - y) > 0 || a.y == b.y)
+            continue;
+        const double at = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+        if (!found || (rightmost ? at > *x : at < *x))
+            *x = at;
+        found = true;
+    }
+    return found;
+}
+
+// Bridges between two neighbouring slabs (left, right): on every unit row
+// where the gap between them is under kClearGap (a hairline that the
+// rasteriser shows as a dotted seam), a band from inside one slab to inside
+// the other; consecutive rows make one outline, anticlockwise.
+std::vector<std::vector<P2>> Bridges(const std::vector<P2> &left, const std::vector<P2> &right)
+{
+    const double kClearGap = 2.5, kInside = 0.5, kStep = 1.0;
+    double y0 = 1e30, y1 = -1e30;
+    for (const P2 &p : left) {
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    std::vector<std::vector<P2>> out;
+    std::vector<P2> up, down; // the right edge rising, the left edge
+    auto flush = [&] {
+        if (up.size() >= 2) {
+            std::vector<P2> outline = up;
+            outline.insert(outline.end(), down.rbegin(), down.rend());
+            // Points on one straight vertical edge add nothing.
+            std::vector<P2> simple;
+            for (size_t i = 0; i < outline.size(); i++) {
+                const P2 a = outline[(i + outline.size() - 1) % outline.size()], b = outline[i],
+                         c = outline[(i + 1) % outline.size()];
+                if (std::fabs((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x)) > 1e-9)
+                    simple.push_back(b);
+            }
+            if (Area(simple) < 0)
+                std::reverse(simple.begin(), simple.end());
+            out.push_back(simple);
+        }
+        up.clear();
+        down.clear();
+    };
+    for (double y = std::ceil(y0); y <= y1; y += kStep) {
+        double a, b;
+        if (!Reach(left, y, true, &a) || !Reach(right, y, false, &b) || b - a >= kClearGap || b - a < 0.1 - kInside) {
+            flush();
+            continue;
+        }
+        up.push_back({b + kInside, y});
+        down.push_back({a - kInside, y});
+    }
+    flush();
+    return out;
+}
+
 void Word(const std::string &text, const LetterStyle &s, GMesh &logo, GMesh &back)
 {
+    std::vector<std::vector<P2>> slabs;
     const double gap = 11;
     double width = -gap;
     for (size_t i = 0; i < text.size(); i++)
@@ -500,11 +572,14 @@ void Word(const std::string &text, const LetterStyle &s, GMesh &logo, GMesh &bac
         Cap(logo, contours, s.back, false, true, left, fullWidth, top, height);
 
         // The black slab follows the outline only: holes stay filled.
-        const std::vector<std::vector<P2>> slab = {Offset(contours[0], s.backGrow)};
-        Cap(back, slab, s.backFront, true, false, 0, 1, 0, 1);
-        Band(back, slab, s.backRear, slab, s.backFront, false, 0, 1);
-        Cap(back, slab, s.backRear, false, false, 0, 1, 0, 1);
+        slabs.push_back(Offset(contours[0], s.backGrow));
+        Slab(back, {slabs.back()}, s);
     }
+    // Where neighbouring slabs come closer than a clear gap, a bridge closes
+    // the space between them: no hairline of background between letters.
+    for (size_t i = 1; i < slabs.size(); i++)
+        for (const std::vector<P2> &bridge : Bridges(slabs[i - 1], slabs[i]))
+            Slab(back, {bridge}, s);
 }
 
 // ---- Spiral and spiked ball --------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Builds the voxel part's data: the 128x128 height and texel maps of the
 // landscape, the 16x16 scroller font and the two texts.
-//   gen_voxel INTRO_FONT OUTPUT_FILE [PREVIEW_DIR]
+//   gen_voxel INTRO_FONT CREDITS_FILE OUTPUT_FILE [PREVIEW_DIR]
 // The landscape is a river valley winding along the map's diagonal (the
 // course the camera flies) between wooded hills and rocky, snow-capped ridges
 // on the far diagonal; the map tiles seamlessly in both directions. The
@@ -249,54 +249,37 @@ std::vector<unsigned short> BigGlyph(const std::vector<std::string> &g)
 const char *SCROLL_LINE = "The Orvalith - code: Tarnic, Melgar, Fenwyn. graphics: Sorrel Ash, Ivetta, Drumlin. "
                           "music: Quen Abrel, Lothe. Zolvane, Kalmeth, Ostrel 2007";
 
-struct Section {
-    const char *heading;
-    std::vector<const char *> lines;
-};
-const Section SECTIONS[5] = {
-    {"CODE:", {"Tarnic - Ostrel", "Melgar - Zolvane", "Fenwyn - Kalmeth"}},
-    {"GRAPHICS:", {"Sorrel Ash - Ostrel", "Ivetta - Kalmeth", "Drumlin - Zolvane"}},
-    {"MUSIC:", {"Quen Abrel - Kalmeth", "Lothe - Ostrel"}},
-    {"HANDHELD TESTING:", {"Pell Varn - Zolvane", "Tarnic - Ostrel"}},
-    {"MORAL SUPPORT:", {"Odile Marsh - Kalmeth", "Brannoch - Zolvane"}},
-};
-const char *GREETINGS[] = {
-    "Amberlock",     "Brackenfold",  "Cindervale",    "Duskmere",      "Emberwyn",     "Fallowglen",
-    "Glimmerhold",   "Hollowquay",   "Ironweft",      "Juniper Row",   "Kestrelbane",  "Lanternfall",
-    "Mirefield",     "Nettlecrest",  "Oakenmoor",     "Pebblewick",    "Quillbrook",   "Rustmantle",
-    "Saltmarrow",    "Thistlegate",  "Umberlane",     "Vellum Six",    "Wrenhallow",   "Yarrowmark",
-    "Zephyrloom",    "Ashcombe Nine", "Briarhook",    "Cobalt Tithe",  "Driftmoss",    "Elmstead Pixel",
-    "Fernwick",      "Gullcrest",    "Hazelrift",     "Inkmoor",       "Jadewater",    "Kilnmarrow",
-    "Loamstride",    "Mossgrave",    "Nimbleroot",
-};
+// The credits as the twister shows them: CREDITS_FILE holds their 67 lines,
+// blank ones included. Each becomes a line of 37 characters that begins with
+// a space; the credits strip is 240 pixels wide and shows the first 30
+// characters, so the text after the space may take 29 characters, and only
+// characters the credits font draws.
+const int CREDIT_LINES = 67, CREDIT_VISIBLE = 29;
 
-std::string CreditText()
+bool CreditCharacter(char c) { return (c >= 0x20 && c <= 0x5F) || (c >= 'a' && c <= 'z') || c == '{' || c == '}' || c == '~'; }
+
+std::string CreditText(const char *path)
 {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail(std::string("cannot read ") + path);
     std::vector<std::string> lines;
-    auto add = [&](const std::string &s) {
-        if (s.size() > 36)
-            Fail("credit line too long: " + s);
+    std::string s;
+    while (std::getline(in, s)) {
+        if (!s.empty() && s.back() == '\r')
+            s.pop_back();
+        const std::string where = std::string(path) + ":" + std::to_string(lines.size() + 1) + ": ";
+        if (s.size() > (size_t)CREDIT_VISIBLE)
+            Fail(where + "the credits line \"" + s + "\" has " + std::to_string(s.size()) +
+                 " characters; the screen shows " + std::to_string(CREDIT_VISIBLE));
+        for (char c : s)
+            if (!CreditCharacter(c))
+                Fail(where + "the credits font has no '" + std::string(1, c) + "'");
         lines.push_back(s.empty() ? s : " " + s);
-    };
-    add("THE ORVALITH - THE CREDITS");
-    add("");
-    for (const Section &s : SECTIONS) {
-        add(s.heading);
-        for (const char *l : s.lines)
-            add(l);
-        add("");
     }
-    add("GREETINGS TO:");
-    const int greetings = sizeof GREETINGS / sizeof GREETINGS[0];
-    if (greetings != 39)
-        Fail("there should be 39 greetings");
-    for (const char *g : GREETINGS)
-        add(g);
-    add("");
-    add("Thanks for watching!");
-    add("Zolvane, Kalmeth, Ostrel 2007"); // 29 characters: the rest would be under the bar
-    if (lines.size() != 67)
-        Fail("the credits should have 67 lines, not " + std::to_string(lines.size()));
+    if (lines.size() != (size_t)CREDIT_LINES)
+        Fail(std::string(path) + ": the credits should have " + std::to_string(CREDIT_LINES) + " lines, not " +
+             std::to_string(lines.size()));
     std::string t;
     for (std::string l : lines) {
         l.resize(37, ' ');
@@ -330,10 +313,11 @@ void WritePPM(const std::string &path, const std::vector<Col> &c, int w, int h, 
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: gen_voxel INTRO_FONT OUTPUT_FILE [PREVIEW_DIR]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: gen_voxel INTRO_FONT CREDITS_FILE OUTPUT_FILE [PREVIEW_DIR]\n");
         return 2;
     }
+    const std::string credits = CreditText(argv[2]);
     const Maps maps = MakeLandscape();
 
     const auto intro = ReadIntroFont(argv[1]);
@@ -357,7 +341,6 @@ int main(int argc, char **argv)
     std::string scroll = std::string(24, ' ') + line + std::string(55, ' ');
     std::vector<unsigned char> scrollBytes(scroll.begin(), scroll.end());
     scrollBytes.push_back(0);
-    const std::string credits = CreditText();
     std::vector<unsigned char> creditBytes(credits.begin(), credits.end());
     creditBytes.push_back(0);
 
@@ -368,13 +351,13 @@ int main(int argc, char **argv)
     WriteBytes(d, "const unsigned char FONTSHORT[1472]", fontBytes);
     WriteBytes(d, "unsigned char scrollText[219]", scrollBytes);
     WriteBytes(d, "unsigned char creditText[2480]", creditBytes);
-    std::ofstream out(argv[2]);
+    std::ofstream out(argv[3]);
     out << d.str();
     if (!out)
-        Fail(std::string("cannot write ") + argv[2]);
+        Fail(std::string("cannot write ") + argv[3]);
 
-    if (argc > 3) {
-        const std::string dir = argv[3];
+    if (argc > 4) {
+        const std::string dir = argv[4];
         WritePPM(dir + "/voxel_texels.ppm", maps.colour, N, N, 4);
         std::vector<Col> hm(N * N);
         for (int i = 0; i < N * N; i++)

@@ -1,6 +1,7 @@
 // The desktop program around the shell: the start-up question, SDL, the
 // window icon, the presented title card and the composition of every frame.
 #include <dlfcn.h>
+#include <atomic>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,24 +13,75 @@
 #include "zol_system.h"
 
 static SDL_Surface *s_Icon = 0;
+static void SdlAudioClose(void);
 
 const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.exe"; }
+
+// A setting that is present and not empty, or 0 (an empty one counts as unset).
+static const char *Setting(const char *name)
+{
+    const char *v = getenv(name);
+    return v && *v ? v : 0;
+}
+
+static bool OneOf(const char *value, const char *const *allowed)
+{
+    for (; *allowed; allowed++)
+        if (strcmp(value, *allowed) == 0)
+            return true;
+    return false;
+}
+
+static bool ModeRefused(const char *mode)
+{
+    static const char *const modes[] = {"0", "12", "26", 0};
+    if (OneOf(mode, modes))
+        return false;
+    printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n", mode);
+    return true;
+}
+
+int ZOL_Sys_CheckSettings(void)
+{
+    static const char *const yesNo[] = {"yes", "no", 0};
+    static const char *const sounds[] = {"sdl", "pulseaudio", "alsa", "nosound", 0};
+    const char *v;
+    if ((v = Setting("ORVALITH_CLOCK")) && strcmp(v, "fixed") != 0) {
+        printf("ORVALITH_CLOCK must be fixed (or unset for the real clock), not \"%s\".\n", v);
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_MODE")) && ModeRefused(v))
+        return 1;
+    if ((v = Setting("ORVALITH_FULLSCREEN")) && !OneOf(v, yesNo)) {
+        printf("ORVALITH_FULLSCREEN must be yes or no, not \"%s\".\n", v);
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_SOUND")) && !OneOf(v, sounds)) {
+        printf("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound, not \"%s\".\n", v);
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_CAPTURE")) && strlen(v) > sizeof g_strSaveFilePath - 1) {
+        printf("ORVALITH_CAPTURE must be a file name prefix of at most %u characters, not %u.\n",
+               (unsigned)(sizeof g_strSaveFilePath - 1), (unsigned)strlen(v));
+        return 1;
+    }
+    if ((v = Setting("ORVALITH_CAPTURE_EVERY")) && ZOL_WinParseCaptureEvery(v) < 1) {
+        printf("ORVALITH_CAPTURE_EVERY must be a whole number from 1 to %d, not \"%s\".\n", ZOL_CAPTURE_EVERY_MAX, v);
+        return 1;
+    }
+    return 0;
+}
 
 // The start-up question, or its answer from the environment:
 // ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
 // ORVALITH_FULLSCREEN=yes|no answers the question.
 int ZOL_Sys_AskMode(void)
 {
-    const char *mode = getenv("ORVALITH_MODE");
-    if (mode && *mode) {
-        if (strcmp(mode, "0") == 0 || strcmp(mode, "12") == 0 || strcmp(mode, "26") == 0)
-            return atoi(mode);
-        printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n",
-               mode);
-        return -1;
-    }
-    const char *full = getenv("ORVALITH_FULLSCREEN");
-    if (full && *full)
+    const char *mode = Setting("ORVALITH_MODE");
+    if (mode)
+        return ModeRefused(mode) ? -1 : atoi(mode);
+    const char *full = Setting("ORVALITH_FULLSCREEN");
+    if (full)
         return strcmp(full, "yes") == 0 ? 12 : 0;
     const int yes = PLAT_AskYesNo("The Orvalith", "Do you want to see it in Fullscreen?\nYes: Fullscreen (TV-NTSC "
                                                   "360x240), No: GP2X F200 (LCD 320x240)");
@@ -63,6 +115,8 @@ int ZOL_Sys_Begin(void)
 
 void ZOL_Sys_End(void)
 {
+    // libmikmod has stopped by now; SDL's audio thread ends here.
+    SdlAudioClose();
     if (s_Icon)
         SDL_FreeSurface(s_Icon);
     s_Icon = 0;
@@ -146,6 +200,133 @@ static int AlsaDefaultOpens(void)
     return 1;
 }
 
+// ---- Sound through SDL's audio thread ----
+// libmikmod holds its own lock while it starts, stops and shuts down its
+// driver, and SDL's audio thread holds SDL's audio lock while it asks for
+// sound. A driver that called SDL from inside libmikmod (as libmikmod's own
+// SDL driver does: the device opens inside MikMod_Init, playback starts inside
+// Player_Start) would take the two locks in the order opposite to the audio
+// thread's, which can deadlock. So SDL's device is opened, started and closed
+// here, outside libmikmod; the driver only marks whether it plays, and the
+// audio thread takes libmikmod's lock inside SDL's: one order only.
+static std::atomic<bool> s_bSdlMixerReady(false), s_bSdlPlaying(false);
+static bool s_bSdlAudioOpen = false, s_bSdlAudioStarted = false;
+
+static void SdlAudioCallback(void *, Uint8 *stream, int len)
+{
+    if (s_bSdlPlaying.load(std::memory_order_acquire)) {
+        const BOOL paused = Player_Paused();
+        MikMod_Lock();
+        ULONG done = 0;
+        if (s_bSdlMixerReady.load(std::memory_order_relaxed) && s_bSdlPlaying.load(std::memory_order_relaxed))
+            done = paused ? VC_SilenceBytes((SBYTE *)stream, (ULONG)len) : VC_WriteBytes((SBYTE *)stream, (ULONG)len);
+        MikMod_Unlock();
+        if (done < (ULONG)len)
+            memset(stream + done, 0, (size_t)len - done);
+        return;
+    }
+    memset(stream, 0, (size_t)len);
+}
+
+static int SdlAudioOpen(void)
+{
+    // SDL's audio is started here unless the platform has started it, and
+    // then also ended here.
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return 1;
+        s_bSdlAudioStarted = true;
+    }
+    SDL_AudioSpec want;
+    memset(&want, 0, sizeof want);
+    want.freq = md_mixfreq;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = SdlAudioCallback;
+    s_bSdlAudioOpen = SDL_OpenAudio(&want, 0) == 0; // SDL converts to what the device takes
+    if (!s_bSdlAudioOpen) {
+        SdlAudioClose();
+        return 1;
+    }
+    SDL_PauseAudio(0); // silence until the driver plays
+    return 0;
+}
+
+static void SdlAudioClose(void)
+{
+    if (s_bSdlAudioOpen)
+        SDL_CloseAudio();
+    s_bSdlAudioOpen = false;
+    if (s_bSdlAudioStarted)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_bSdlAudioStarted = false;
+}
+
+// Called by libmikmod under its lock: no SDL calls here.
+static int SdlDriverInit(void)
+{
+    if (VC_Init())
+        return 1;
+    s_bSdlMixerReady.store(true, std::memory_order_release);
+    return 0;
+}
+static void SdlDriverExit(void)
+{
+    s_bSdlPlaying.store(false, std::memory_order_release);
+    s_bSdlMixerReady.store(false, std::memory_order_release);
+    VC_Exit();
+}
+static int SdlDriverPlayStart(void)
+{
+    if (VC_PlayStart())
+        return 1;
+    s_bSdlPlaying.store(true, std::memory_order_release);
+    return 0;
+}
+static void SdlDriverPlayStop(void)
+{
+    s_bSdlPlaying.store(false, std::memory_order_release);
+    VC_PlayStop();
+}
+static int SdlDriverReset(void) { return 0; }
+static BOOL SdlDriverIsPresent(void) { return s_bSdlAudioOpen; }
+static void SdlDriverCommandLine(const CHAR *) {}
+static void SdlDriverUpdate(void) {} // SDL's audio thread asks for the sound
+
+static MDRIVER s_SdlDriver = {0,
+                              "SDL audio (Orvalith)",
+                              "1.0",
+                              0,
+                              255,
+                              "sdl",
+                              0,
+                              SdlDriverCommandLine,
+                              SdlDriverIsPresent,
+                              VC_SampleLoad,
+                              VC_SampleUnload,
+                              VC_SampleSpace,
+                              VC_SampleLength,
+                              SdlDriverInit,
+                              SdlDriverExit,
+                              SdlDriverReset,
+                              VC_SetNumVoices,
+                              SdlDriverPlayStart,
+                              SdlDriverPlayStop,
+                              SdlDriverUpdate,
+                              0,
+                              VC_VoiceSetVolume,
+                              VC_VoiceGetVolume,
+                              VC_VoiceSetFrequency,
+                              VC_VoiceGetFrequency,
+                              VC_VoiceSetPanning,
+                              VC_VoiceGetPanning,
+                              VC_VoicePlay,
+                              VC_VoiceStop,
+                              VC_VoiceStopped,
+                              VC_VoiceGetPosition,
+                              VC_VoiceRealVolume};
+
 static int DriverNumber(MDRIVER *driver)
 {
     for (int n = 1;; n++) {
@@ -169,10 +350,18 @@ static int InitOn(MDRIVER *driver, UWORD mode, int *libraryStarted)
         MikMod_errno = MMERR_OPENING_AUDIO;
         return 1;
     }
+    if (driver == &s_SdlDriver && SdlAudioOpen() != 0) {
+        MikMod_errno = MMERR_OPENING_AUDIO;
+        return 1;
+    }
     md_mode = mode;
     md_device = (UWORD)n;
     *libraryStarted = 1;
-    return MikMod_Init("") ? 1 : 0;
+    if (MikMod_Init("") == 0)
+        return 0;
+    if (driver == &s_SdlDriver)
+        SdlAudioClose();
+    return 1;
 }
 
 unsigned ZOL_Sys_MixFrequency(void) { return 44100; }
@@ -182,7 +371,7 @@ int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
     *libraryStarted = 0;
     MikMod_RegisterDriver(&drv_pulseaudio);
     MikMod_RegisterDriver(&drv_alsa);
-    MikMod_RegisterDriver(&drv_sdl);
+    MikMod_RegisterDriver(&s_SdlDriver);
     MikMod_RegisterDriver(&drv_nos);
 
     // SDL comes first: it mixes on SDL's audio thread (which itself reaches
@@ -195,7 +384,7 @@ int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
     static const struct {
         MDRIVER *driver;
         const char *name;
-    } outputs[] = {{&drv_sdl, "SDL"}, {&drv_pulseaudio, "PulseAudio"}, {&drv_alsa, "ALSA"}, {&drv_nos, 0}};
+    } outputs[] = {{&s_SdlDriver, "SDL"}, {&drv_pulseaudio, "PulseAudio"}, {&drv_alsa, "ALSA"}, {&drv_nos, 0}};
     const char *forced = getenv("ORVALITH_SOUND");
     if (forced && !*forced)
         forced = 0;

@@ -790,7 +790,8 @@ static unsigned short CodePair(unsigned first, unsigned second) { return (unsign
 
 // Channels 1 and 3 use the first control byte set (0x14..), 2 and 4 the second (0x1C..).
 static unsigned ChannelBase() { return (s_CCChannel == 1 || s_CCChannel == 3) ? 0x10 : 0x18; }
-static unsigned CCFree() { return 255 - ((s_CCWrite - s_CCRead) & 255); }
+// Whole entries still free: a pending half entry is taken already.
+static unsigned CCFree() { return 255 - ((s_CCWrite - s_CCRead) & 255) - (s_CCPending ? 1 : 0); }
 
 static void ClosePending()
 {
@@ -817,13 +818,20 @@ int ZOL_CC_SetChannel(int channel)
     return 0;
 }
 
+// First byte (with parity) of the miscellaneous control codes: channels 1
+// and 2 in the first field, 3 and 4 in the second.
+static unsigned short ControlHigh()
+{
+    static const unsigned short s_High[4] = {0x9400, 0x1C00, 0x1500, 0x9D00};
+    return s_High[s_CCChannel - 1];
+}
+
 int ZOL_CC_SetCommand(int command)
 {
     static const unsigned char s_Low[10] = {0x20, 0x29, 0x25, 0x26, 0xA7, 0x2A, 0xAB, 0x2C, 0xAE, 0x2F};
-    static const unsigned short s_High[4] = {0x9400, 0x1C00, 0x1500, 0x9D00};
     if (command < 0 || command > 9)
         return ZOL_ERR_BAD_ARGUMENT;
-    Queue((unsigned short)(s_High[s_CCChannel - 1] | s_Low[command]));
+    Queue((unsigned short)(ControlHigh() | s_Low[command]));
     return 0;
 }
 
@@ -840,42 +848,54 @@ int ZOL_CC_SetColor(int foreground, int background)
     if (background != s_CCLastBg) {
         if (background & 0x10)
             Queue(CodePair(c + 7, 0x2D)); // transparent background
-        else
-            Queue(CodePair(c, 0x20 | (background & 15) << 1)); // background attribute
+        else // background attribute: colours 0..7 opaque, 8..15 the same semi-transparent
+            Queue(CodePair(c, 0x20 | (background & 7) << 1 | (background >> 3 & 1)));
     }
     if (foreground != s_CCLastFg) {
         Queue(CodePair(c + 1, 0x20 | (foreground & 7) << 1 | ((foreground & 0x20) ? 1 : 0))); // mid-row colour
         if (foreground & 0x40)
             Queue(CodePair(c + 1, 0x2E)); // italics
         if (foreground & 0x80)
-            Queue(CodePair(c + 4, 0x28)); // flash on
+            Queue((unsigned short)(ControlHigh() | Parity(0x28))); // flash on, a control code
     }
     s_CCLastFg = foreground;
     s_CCLastBg = background;
     return 0;
 }
 
-// EIA-608 codes for the characters 7..188: plain ASCII where the standard
-// keeps it, its special and extended characters for the rest.
+// EIA-608 codes for the characters 7..188 (ASCII, and Latin-1 above 0xA0):
+// the basic set where it holds the same character, the special (0x11xx) and
+// extended (0x12xx, 0x13xx) characters for the ASCII ones the basic set puts
+// accented letters in place of and for the Latin-1 signs it has; 0 for
+// characters the standard cannot show.
 static unsigned CCCode(unsigned char ch)
 {
     switch (ch) {
-    case '*': return 0x112A; // a substitute: the standard puts a-acute at 0x2A
-    case '\\': return 0x122B; // extended
-    case '^': return 0x122C;
-    case '_': return 0x122D;
-    case '`': return 0x1226;
-    case '{': return 0x1229;
+    case '*': return 0x1228;
+    case '\\': return 0x132B;
+    case '^': return 0x132C;
+    case '_': return 0x132D;
+    case '`': return 0x1226; // the opening single quote
+    case '{': return 0x1329;
     case '|': return 0x132E;
-    case '}': return 0x122A;
+    case '}': return 0x132A;
     case '~': return 0x132F;
+    case 0xA0: return 0x1139; // no-break space: the transparent space
+    case 0xA1: return 0x1227; // inverted exclamation mark
+    case 0xA2: return 0x1135; // cent
+    case 0xA3: return 0x1136; // pound
+    case 0xA4: return 0x1336; // currency sign
+    case 0xA5: return 0x1335; // yen
+    case 0xA6: return 0x1337; // broken bar
+    case 0xA9: return 0x122B; // copyright
+    case 0xAB: return 0x123E; // opening guillemet
+    case 0xAE: return 0x1130; // registered
+    case 0xB0: return 0x1131; // degree
+    case 0xB7: return 0x122D; // middle dot: the bullet
+    case 0xBB: return 0x123F; // closing guillemet
     default: break;
     }
-    if (ch >= 0x20 && ch < 0x7F)
-        return ch;
-    if (ch >= 0xA0 && ch <= 0xBC)
-        return 0x1130 + ((ch - 0xA0) & 15);
-    return 0;
+    return ch >= 0x20 && ch < 0x7F ? ch : 0;
 }
 
 int ZOL_CC_printf(const char *format, ...)
@@ -887,7 +907,28 @@ int ZOL_CC_printf(const char *format, ...)
     va_end(ap);
     if (len < 0)
         return ZOL_ERR_BAD_ARGUMENT;
-    if ((unsigned)len >= sizeof text || (unsigned)len > CCFree())
+    if ((unsigned)len >= sizeof text)
+        return 11;
+    // The whole entries the text takes: basic characters two to an entry
+    // (the first may complete a pending half), the others one each.
+    unsigned need = 0;
+    int half = s_CCPending;
+    for (int i = 0; i < len; i++) {
+        const unsigned char ch = (unsigned char)text[i];
+        const unsigned code = ch < 7 || ch > 188 ? 0 : CCCode(ch);
+        if (!code)
+            continue;
+        if (code >= 256) {
+            need++;
+            half = 0;
+        } else if (half) {
+            half = 0;
+        } else {
+            need++;
+            half = 1;
+        }
+    }
+    if (need > CCFree())
         return 11;
     for (int i = 0; i < len; i++) {
         const unsigned char ch = (unsigned char)text[i];

@@ -19,6 +19,16 @@ const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.gpe"; }
 
 int ZOL_Sys_AskMode(void) { return 0; }
 
+int ZOL_Sys_CheckSettings(void)
+{
+    const char *sound = getenv("ORVALITH_SOUND");
+    if (sound && *sound && strcmp(sound, "oss") != 0 && strcmp(sound, "nosound") != 0) {
+        printf("ORVALITH_SOUND must be oss or nosound, not \"%s\".\n", sound);
+        return 1;
+    }
+    return 0;
+}
+
 int ZOL_Sys_Begin(void) { return 0; }
 
 void ZOL_Sys_End(void) {}

@@ -4,7 +4,7 @@
 // the 8 MB block; the sanitizers check every access.
 //
 //   fuzz_blitter -max_total_time=600 corpus/blitter
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz_input.h"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-unsigned Offset(FuzzedDataProvider &in)
+unsigned Offset(FuzzInput &in)
 {
     const unsigned pick = in.ConsumeIntegralInRange<unsigned>(0, 3);
     const unsigned value = in.ConsumeIntegral<uint32_t>();
@@ -28,7 +28,7 @@ unsigned Offset(FuzzedDataProvider &in)
     }
 }
 
-int Pitch(FuzzedDataProvider &in)
+int Pitch(FuzzInput &in)
 {
     return in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(-1500, 1500) : in.ConsumeIntegral<int>();
 }
@@ -38,7 +38,7 @@ int Pitch(FuzzedDataProvider &in)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzVideoMemory();
-    FuzzedDataProvider in(data, size);
+    FuzzInput in(data, size);
     while (in.remaining_bytes() > 0) {
         const bool rotate = in.ConsumeBool();
         const unsigned dst = Offset(in), src = Offset(in);

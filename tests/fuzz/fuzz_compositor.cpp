@@ -5,7 +5,7 @@
 // frame and finish in bounded time.
 //
 //   fuzz_compositor -max_total_time=600 corpus/compositor
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz_input.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     unsigned char *mem = FuzzVideoMemory();
-    FuzzedDataProvider in(data, size);
+    FuzzInput in(data, size);
     static const unsigned kModes[3] = {0, 12, 26};
     static const int kDepths[6] = {4, 8, 16, 24, 16, 7};
     const unsigned mode = kModes[in.ConsumeIntegralInRange<unsigned>(0, 2)];
@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         p = in.ConsumeIntegral<uint8_t>();
     for (auto &x : v)
         x = in.ConsumeIntegral<uint32_t>();
-    const std::vector<uint8_t> rest = in.ConsumeRemainingBytes<uint8_t>();
-    FuzzPlacement place(mem, rest.data(), rest.size());
+    // The whole input is also the memory content, so that even a short one
+    // (all of it spent on settings) gives the layers something to read.
+    FuzzPlacement place(mem, data, size);
     auto u16 = [&](int i) { return (unsigned short)v[i]; };
 
     static unsigned s_lastMode = ~0u;

@@ -5,7 +5,7 @@
 // Tracker loader, which must end with a module or a clean refusal.
 //
 //   fuzz_module_reader -max_total_time=600 corpus/module_reader
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz_input.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +14,6 @@
 #include <vector>
 
 #include "zol_music.h"
-
-// The menu's volume, read by the volume hook that shares the reader's file.
-extern "C" int ZOL_TMV_Vol_GetVolume(void) { return 128; }
 
 namespace {
 
@@ -41,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzedDataProvider in(data, size);
+    FuzzInput in(data, size);
     const size_t ops = in.ConsumeIntegralInRange<size_t>(0, 64);
     std::vector<uint8_t> script = in.ConsumeBytes<uint8_t>(ops * 10);
     const std::vector<uint8_t> bytes = in.ConsumeRemainingBytes<uint8_t>();
@@ -51,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g_nMainMusicLength = (int)bytes.size();
     const long length = (long)bytes.size();
     long pos = 0; // the model
-    FuzzedDataProvider s(script.data(), script.size());
+    FuzzInput s(script.data(), script.size());
     std::vector<uint8_t> buf;
     MREADER other = g_MainMusic; // a reader that is not the built-in one
     while (s.remaining_bytes() > 0) {

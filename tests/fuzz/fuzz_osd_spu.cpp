@@ -1,11 +1,11 @@
 // libFuzzer target for the OSD and SPU decoders: the input is laid into video
-// memory and its first bytes choose the display mode, the layer switches and
+// memory and its last bytes choose the display mode, the layer switches and
 // where the OSD chains, the SPU base command and highlight start. Any content
 // must decode without faults (the sanitizers report reads outside video
 // memory and writes outside the frame) and in bounded time (-timeout).
 //
 //   fuzz_osd_spu -max_total_time=600 corpus/osd_spu
-#include <fuzzer/FuzzedDataProvider.h>
+#include "fuzz_input.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     unsigned char *mem = FuzzVideoMemory();
-    FuzzedDataProvider in(data, size);
+    FuzzInput in(data, size);
     static const unsigned kModes[3] = {0, 12, 26};
     const unsigned mode = kModes[in.ConsumeIntegralInRange<unsigned>(0, 2)];
     const unsigned switches = in.ConsumeIntegral<uint8_t>();
@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unsigned palette[256];
     for (unsigned i = 0; i < 256; i++)
         palette[i] = i * 0x01010101u ^ values[i & 7];
-    const std::vector<uint8_t> rest = in.ConsumeRemainingBytes<uint8_t>();
-    FuzzPlacement place(mem, rest.data(), rest.size());
+    // The whole input is also the memory content, so that even a short one
+    // (all of it spent on settings) gives the layers something to read.
+    FuzzPlacement place(mem, data, size);
 
     static unsigned s_lastMode = ~0u;
     if (mode != s_lastMode) {

@@ -3,7 +3,6 @@
 // (in any case) can be found.
 //
 //   fuzz_parseconfig -dict=tests/fuzz/parseconfig.dict -max_total_time=60 [corpus_dir]
-// (built when the compiler is clang: CC=clang CXX=clang++ cmake ...)
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +12,6 @@
 #include <unistd.h>
 
 #include "zol_basictools.h"
-
-// The reader's translation unit also holds the debug print, which draws the
-// console; nothing here calls it, so the console entry points are left empty.
-extern "C" int ZOL_DbgPrint(const char *, ...) { return 0; }
-extern "C" int ZOL_DbgDrawScr(unsigned, int) { return 0; }
-extern "C" int ZOL_LowLevelAPI_SoftRender(void) { return 0; }
 
 static bool HasKey(const uint8_t *data, size_t size)
 {
@@ -36,9 +29,13 @@ static bool HasKey(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Work in a private folder: the reader always opens ./config.txt.
-    char dir[] = "/tmp/orv_fuzz_configXXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0)
+    static char s_dir[] = "/tmp/orv_fuzz_configXXXXXX";
+    if (!mkdtemp(s_dir) || chdir(s_dir) != 0)
         std::abort();
+    std::atexit([] {
+        std::remove((std::string(s_dir) + "/config.txt").c_str());
+        rmdir(s_dir);
+    });
     return 0;
 }
 

@@ -187,6 +187,94 @@ TEST_F(GP2XDisplay, EncoderReceivesBothSetUpTablesOverTheBus)
     EXPECT_EQ(ZOL_SetTvInterlace(0), 1);
 }
 
+// The caption pairs sent to the encoder until the queue is empty.
+static std::vector<unsigned> DrainCaptions()
+{
+    std::vector<unsigned> pairs;
+    for (int guard = 0; guard < 300; guard++) {
+        const int before = GP2XSim_EncoderWriteCount();
+        ZOL_CC_OutputToTV();
+        const int after = GP2XSim_EncoderWriteCount();
+        if (after == before)
+            break;
+        unsigned pair = 0;
+        for (int i = before; i < after; i++) {
+            unsigned char r, v;
+            GP2XSim_EncoderWrite(i, &r, &v);
+            if (r == 0xC0)
+                pair |= (unsigned)v << 8;
+            else if (r == 0xC2)
+                pair |= v;
+        }
+        pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+// Captions: attribute and control codes of each channel, characters through
+// the standard's basic, special and extended sets, and a queue that refuses
+// what it cannot hold.
+TEST_F(GP2XDisplay, CaptionCodesFollowTheLine21Standard)
+{
+    DrainCaptions();
+    // Flash on is a control code of the channel's field: 0x14/0x1C, 0x15/0x1D.
+    const unsigned flash[4] = {0x94A8, 0x1CA8, 0x15A8, 0x9DA8};
+    for (int ch = 1; ch <= 4; ch++) {
+        SCOPED_TRACE(ch);
+        ZOL_CC_SetChannel(ch);
+        ZOL_CC_SetColor(0x80 | ch, 0x10); // flash, transparent background
+        const std::vector<unsigned> sent = DrainCaptions();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), flash[ch - 1]);
+    }
+    // Background colours 8..15 are the semi-transparent attribute codes 0x21..0x2F.
+    ZOL_CC_SetChannel(1);
+    for (int bg = 0; bg < 16; bg++) {
+        SCOPED_TRACE(bg);
+        ZOL_CC_SetColor(1, bg);
+        const std::vector<unsigned> sent = DrainCaptions();
+        ASSERT_EQ(sent.size(), bg == 0 ? 2u : 1u); // the foreground changed once
+        const unsigned second = sent[0] & 0x7F;
+        EXPECT_EQ(sent[0] >> 8, 0x10u); // odd already: no parity bit
+        EXPECT_EQ(second, 0x20u | (bg & 7) << 1 | (bg >> 3));
+    }
+
+    // Characters: ASCII ones the basic set replaces go through the
+    // special and extended sets; channel 2 sets bit 3 of the first byte.
+    struct Case {
+        int channel;
+        const char *text;
+        std::vector<unsigned> pairs;
+    } cases[] = {
+        {1, "AB", {0xC1C2}},
+        {1, "*", {0x92A8}},   // 0x12 0x28
+        {1, "\\", {0x13AB}}, // 0x13 0x2B
+        {1, "^_", {0x132C, 0x13AD}},
+        {1, "{|}~", {0x1329, 0x13AE, 0x132A, 0x132F}},
+        {2, "{", {0x9B29}},                     // 0x1B 0x29
+        {1, "\xA9\xAE\xB0", {0x92AB, 0x91B0, 0x9131}}, // copyright, registered, degree
+        {1, "a*b", {0x6180, 0x92A8, 0x6280}},   // a half entry is closed before a two-byte code
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ZOL_CC_SetChannel(c.channel);
+        ASSERT_EQ(ZOL_CC_printf("%s", c.text), 0);
+        EXPECT_EQ(DrainCaptions(), c.pairs);
+    }
+
+    // 250 whole entries and a pending half leave room for four more.
+    ZOL_CC_SetChannel(1);
+    ASSERT_EQ(ZOL_CC_printf("%s", std::string(250, '|').c_str()), 0);
+    ASSERT_EQ(ZOL_CC_printf("a"), 0);
+    EXPECT_EQ(ZOL_CC_printf("|||||"), 11);
+    EXPECT_EQ(ZOL_CC_printf("||||"), 0);
+    EXPECT_EQ(ZOL_CC_printf("|"), 11);
+    const std::vector<unsigned> sent = DrainCaptions();
+    ASSERT_EQ(sent.size(), 255u);
+    EXPECT_EQ(sent[250], 0x6180u);
+    EXPECT_EQ(sent[254], 0x13AEu);
+}
+
 TEST_F(GP2XDisplay, BlitsRunFromTheBlitterRegisters)
 {
     void *base = nullptr;
