@@ -65,8 +65,16 @@ static pid_t Spawn(const std::vector<std::string> &args, int *pipeOut)
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
     }
+    // The encoder gets a process group of its own: Ctrl-C in the terminal
+    // goes to the terminal's group, and only this program should hear it (it
+    // then stops the recording itself) rather than the encoder dying under it.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = -1;
-    const int err = posix_spawnp(&pid, argv[0], &actions, 0, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeOut) {
         close(fds[0]);
@@ -213,11 +221,18 @@ int ZOL_WinVideoFinish(int complete)
     s_Rec.on = false;
     if (s_Rec.frames)
         Progress(true);
+    // Stopped by the user (window closed, Ctrl-C, kill) while every frame
+    // went through: nothing of it is kept, so the encoder need not finish.
+    const bool stopped = !complete && !s_Rec.failed;
+    if (stopped)
+        kill(s_Rec.pid, SIGTERM);
     close(s_Rec.pipe);
     const bool soundOk = fclose(s_Rec.sound) == 0 && !s_Rec.failed;
     int status = 0;
     const bool encoded = Reap(s_Rec.pid, &status);
-    if (!encoded) {
+    if (stopped) {
+        printf("The recording was stopped before its end: no video written.\n");
+    } else if (!encoded) {
         printf("The video encoder %s failed (status %d): no video written.\n", s_Rec.encoder.c_str(), status);
     } else if (!soundOk) {
         printf("Could not write the sound of the recording: no video written.\n");

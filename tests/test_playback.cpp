@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -205,6 +206,39 @@ TEST_F(Playback, FailingEncoderLeavesNoFile)
         for (auto &e : fs::directory_iterator(dir))
             EXPECT_EQ(e.path().filename().string().rfind("demo.mp4", 0), std::string::npos) << e.path();
     }
+}
+
+// Ctrl-C in the terminal reaches the terminal's whole foreground process group.
+// The recording stops as on any other stop: no file, and a line that says so
+// rather than one about the encoder.
+TEST_F(Playback, CtrlCStopsARecordingLikeAnyOtherStop)
+{
+    // Like ffmpeg: takes frames until its input ends; interrupted, it exits with 255.
+    std::ofstream(dir / "encoder") << "#!/bin/sh\ntrap 'exit 255' INT\nfor a; do last=$a; done\n: >\"$last\"\n"
+                                      "dd of=/dev/null bs=65536 2>/dev/null\nexit 0\n";
+    fs::permissions(dir / "encoder", fs::perms::owner_all);
+    const pid_t job = StartProgramJob(dir,
+                                      {{"SDL_VIDEODRIVER", "dummy"},
+                                       {"SDL_AUDIODRIVER", "dummy"},
+                                       {"ORVALITH_SOUND", "nosound"},
+                                       {"ORVALITH_VIDEO", "demo.mp4"},
+                                       {"ORVALITH_START", "30000"},
+                                       {"ORVALITH_END", "300000"},
+                                       {"ORVALITH_FFMPEG", (dir / "encoder").string()}},
+                                      dir / "out.txt");
+    ASSERT_GT(job, 0);
+    for (int i = 0; i < 2000 && !fs::exists(dir / "demo.mp4.video.part"); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(dir / "demo.mp4.video.part")) << "the encoder started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // some frames on their way
+    kill(-job, SIGINT);
+    const int status = WaitProgramJob(job, 30);
+    const std::string out = ReadText(dir / "out.txt");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("The recording was stopped before its end: no video written."), std::string::npos) << out;
+    EXPECT_EQ(out.find("encoder"), std::string::npos) << out;
+    for (auto &e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().rfind("demo.mp4", 0), std::string::npos) << e.path();
 }
 
 } // namespace
