@@ -16,8 +16,10 @@ FUZZ_TARGETS = parseconfig osd_spu compositor blitter module_reader
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 # g++-arm-linux-gnueabi: the tests check that the engine compiles for the handheld's 32-bit ARM.
+# xvfb, xdotool: tests drive the program's window on a private X display.
 PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev \
-           libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi
+           libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi \
+           xvfb xdotool
 # libFuzzer comes with clang.
 FUZZ_PACKAGES = clang
 

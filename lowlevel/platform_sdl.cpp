@@ -59,8 +59,14 @@ static int StartVideo(bool subsystem)
 {
     const double until = NowMs() + (DisplayNamed() ? VIDEO_TRIES_MS : 0);
     for (;;) {
-        if ((subsystem ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0)
-            return 0;
+        if ((subsystem ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0) {
+            // Refused by the display, SDL may settle for a driver that shows
+            // nothing; unless one was asked for, that is no window either.
+            if (NamedDriver() || !InvisibleDriver())
+                return 0;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("the display did not answer");
+        }
         if (NowMs() >= until)
             return -1;
         usleep(VIDEO_RETRY_PAUSE_MS * 1000);
@@ -85,10 +91,6 @@ int PLAT_Init(void)
             else
                 printf("Could not open the display %s: %s\n", DisplayName(), SDL_GetError());
             return 1;
-        }
-        if (!named && InvisibleDriver()) {
-            SDL_Quit();
-            fallBack = true;
         }
     }
     if (fallBack) {
