@@ -34,6 +34,7 @@ static struct {
     int pipe;
     FILE *sound;
     unsigned frames, expected;
+    unsigned long long work, expectedWork;
     double started, lastReport;
     bool failed;
 } s_Rec;
@@ -109,7 +110,7 @@ static void RemoveParts()
     remove(s_Rec.finalPart.c_str());
 }
 
-int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames)
+int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames, unsigned expectedWork)
 {
     if (!g_Screen)
         return 1;
@@ -129,6 +130,8 @@ int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames
     }
     s_Rec.frames = 0;
     s_Rec.expected = expectedFrames;
+    s_Rec.work = 0;
+    s_Rec.expectedWork = expectedWork;
     s_Rec.failed = false;
 
     // A write to an encoder that has stopped must fail, not end the program.
@@ -170,6 +173,17 @@ static bool WriteAll(int fd, const unsigned char *p, size_t n)
     return true;
 }
 
+// The parts of the demo differ in cost several times over (the intro is
+// quick to draw and to encode, the 3D scenes are not): the time left follows
+// the pace of the work done so far, measured over everything recorded, not
+// the pace of the frames.
+unsigned ZOL_WinVideoSecondsLeft(double spent, unsigned long long workDone, unsigned long long workLeft)
+{
+    if (workDone == 0 || spent <= 0)
+        return 0;
+    return (unsigned)(spent * (double)workLeft / (double)workDone + 0.5);
+}
+
 static void Progress(bool last)
 {
     const double now = Seconds();
@@ -180,7 +194,8 @@ static void Progress(bool last)
     const double fps = spent > 0 ? s_Rec.frames / spent : 0;
     const unsigned total = s_Rec.expected > s_Rec.frames ? s_Rec.expected : s_Rec.frames;
     const unsigned percent = total ? (unsigned)(100ull * s_Rec.frames / total) : 100;
-    const unsigned left = fps > 0 ? (unsigned)((total - s_Rec.frames) / fps + 0.5) : 0;
+    const unsigned long long workLeft = s_Rec.expectedWork > s_Rec.work ? s_Rec.expectedWork - s_Rec.work : 0;
+    const unsigned left = ZOL_WinVideoSecondsLeft(spent, s_Rec.work, workLeft);
     fprintf(stderr, "\rRecording %s: %3u%%, %u of %u frames, %.0f fps, %u:%02u left ", s_Rec.path.c_str(), percent,
             s_Rec.frames, total, fps, left / 60, left % 60);
     if (last)
@@ -188,7 +203,7 @@ static void Progress(bool last)
     fflush(stderr);
 }
 
-int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames)
+int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames, unsigned work)
 {
     if (!s_Rec.on || s_Rec.failed || !g_Screen)
         return 1;
@@ -210,6 +225,7 @@ int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames)
         return 1;
     }
     s_Rec.frames++;
+    s_Rec.work += work;
     Progress(false);
     return 0;
 }
