@@ -151,20 +151,29 @@ static int OnXIOError(void *)
     _exit(0);
 }
 
+// After every opening of the window: SDL may have put its own handlers in
+// place meanwhile; they stay behind ours.
 static void WatchX11Window()
 {
     char name[32] = "";
-    if (s_pX11 || !SDL_VideoDriverName(name, sizeof name) || strcmp(name, "x11") != 0)
+    if (!SDL_VideoDriverName(name, sizeof name) || strcmp(name, "x11") != 0)
         return;
-    s_pX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!s_pX11)
+        s_pX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!s_pX11)
         return;
     XSetErrorHandlerFn setError = (XSetErrorHandlerFn)dlsym(s_pX11, "XSetErrorHandler");
     XSetIOErrorHandlerFn setIOError = (XSetIOErrorHandlerFn)dlsym(s_pX11, "XSetIOErrorHandler");
-    if (setError)
-        s_PreviousXError = setError(OnXError);
-    if (setIOError)
-        s_PreviousXIOError = setIOError(OnXIOError);
+    if (setError) {
+        XErrorHandler previous = setError(OnXError);
+        if (previous != OnXError)
+            s_PreviousXError = previous;
+    }
+    if (setIOError) {
+        XIOErrorHandler previous = setIOError(OnXIOError);
+        if (previous != OnXIOError)
+            s_PreviousXIOError = previous;
+    }
 }
 
 static void UnwatchX11Window()
@@ -186,9 +195,15 @@ static void UnwatchX11Window()
 void PLAT_Quit(void)
 {
     s_Window = 0;
+    if (s_bWindowLost) {
+        // SDL would destroy the window again and then close the display
+        // with Xlib's own handler back in place, which ends the process over
+        // the error. Its video is left to the end of the process instead.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+        return;
+    }
     SDL_Quit();
     UnwatchX11Window();
-    s_bWindowLost = s_bLossReported = false;
 }
 
 SDL_Surface *PLAT_OpenWindow(int width, int height, int fullscreen)

@@ -36,6 +36,10 @@ static struct {
     unsigned frames, expected;
     unsigned long long work, expectedWork;
     double started, lastReport;
+    // The pace is measured from the first report on: the encoder's start-up
+    // makes the first frames far slower than the rest.
+    double paceFrom;
+    unsigned long long paceWork;
     bool failed;
 } s_Rec;
 
@@ -156,6 +160,8 @@ int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames
     }
     s_Rec.on = true;
     s_Rec.started = s_Rec.lastReport = Seconds();
+    s_Rec.paceFrom = 0;
+    s_Rec.paceWork = 0;
     return 0;
 }
 
@@ -175,8 +181,8 @@ static bool WriteAll(int fd, const unsigned char *p, size_t n)
 
 // The parts of the demo differ in cost several times over (the intro is
 // quick to draw and to encode, the 3D scenes are not): the time left follows
-// the pace of the work done so far, measured over everything recorded, not
-// the pace of the frames.
+// the pace of the work done so far (after the first half second), not the
+// pace of the frames.
 unsigned ZOL_WinVideoSecondsLeft(double spent, unsigned long long workDone, unsigned long long workLeft)
 {
     if (workDone == 0 || spent <= 0)
@@ -195,9 +201,18 @@ static void Progress(bool last)
     const unsigned total = s_Rec.expected > s_Rec.frames ? s_Rec.expected : s_Rec.frames;
     const unsigned percent = total ? (unsigned)(100ull * s_Rec.frames / total) : 100;
     const unsigned long long workLeft = s_Rec.expectedWork > s_Rec.work ? s_Rec.expectedWork - s_Rec.work : 0;
-    const unsigned left = ZOL_WinVideoSecondsLeft(spent, s_Rec.work, workLeft);
-    fprintf(stderr, "\rRecording %s: %3u%%, %u of %u frames, %.0f fps, %u:%02u left ", s_Rec.path.c_str(), percent,
-            s_Rec.frames, total, fps, left / 60, left % 60);
+    char left[32] = "?:?? left";
+    if (workLeft == 0) {
+        snprintf(left, sizeof left, "0:00 left");
+    } else if (s_Rec.paceFrom == 0) {
+        s_Rec.paceFrom = now;
+        s_Rec.paceWork = s_Rec.work;
+    } else if (s_Rec.work > s_Rec.paceWork) {
+        const unsigned s = ZOL_WinVideoSecondsLeft(now - s_Rec.paceFrom, s_Rec.work - s_Rec.paceWork, workLeft);
+        snprintf(left, sizeof left, "%u:%02u left", s / 60, s % 60);
+    }
+    fprintf(stderr, "\rRecording %s: %3u%%, %u of %u frames, %.0f fps, %s ", s_Rec.path.c_str(), percent,
+            s_Rec.frames, total, fps, left);
     if (last)
         fputc('\n', stderr);
     fflush(stderr);

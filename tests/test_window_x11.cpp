@@ -263,7 +263,7 @@ TEST_F(WindowOnX11, WindowDestroyedFromOutsideEndsTheDemo)
         const pid_t job = Start();
         const std::string window = Window();
         ASSERT_NE(window, "");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the demo plays
         Xdotool(std::string(how) + " " + window);
         EXPECT_EQ(WaitProgramJob(job, 10), 0);
         const std::string out = ReadText(dir / "out.txt");
