@@ -192,9 +192,12 @@ protected:
                                 {"ORVALITH_END", "60000"}},
                                dir / "out.txt");
     }
-    // The window's id once it shows (after the title card), or "".
+    // The id of the window the demo plays in, or "": the window opened
+    // first is opened anew in the display mode, so its id is only asked for
+    // once the title card (1.5 s) is over.
     std::string Window()
     {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         for (int i = 0; i < 100; i++) {
             std::string id = Output("DISPLAY=" + Name() + " xdotool search --name 'The Orvalith' 2>/dev/null | head -1");
             if (!id.empty()) {
@@ -249,7 +252,6 @@ TEST_F(WindowOnX11, QuickClickOnTheExitZoneEndsTheDemo)
     const pid_t job = Start();
     const std::string window = Window();
     ASSERT_NE(window, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1700)); // past the title card
     Xdotool("mousemove --window " + window + " 9 214 mousedown 1 mouseup 1");
     EXPECT_EQ(WaitProgramJob(job, 10), 0) << ReadText(dir / "out.txt");
 }
@@ -263,7 +265,6 @@ TEST_F(WindowOnX11, WindowDestroyedFromOutsideEndsTheDemo)
         const pid_t job = Start();
         const std::string window = Window();
         ASSERT_NE(window, "");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the demo plays
         Xdotool(std::string(how) + " " + window);
         EXPECT_EQ(WaitProgramJob(job, 10), 0);
         const std::string out = ReadText(dir / "out.txt");
