@@ -15,8 +15,10 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_PACKAGES = cmake g++ make pkg-config libsdl1.2-compat-dev libmikmod-dev
 VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
 # What the tests and benchmarks need besides; g++-arm-linux-gnueabi: the tests
-# check that the engine compiles for the handheld's 32-bit ARM.
-TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi
+# check that the engine compiles for the handheld's 32-bit ARM; xvfb, xdotool:
+# tests drive the program's window on a private X display.
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev openmpt123 sox ffmpeg g++-arm-linux-gnueabi \
+                xvfb xdotool
 PACKAGES = $(TEST_PACKAGES)
 # libFuzzer comes with clang.
 FUZZ_PACKAGES = clang
@@ -114,7 +116,7 @@ run: run-deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || { echo "Configuring $(BUILD)/"; mkdir -p $(BUILD); \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >$(BUILD)/configure.log 2>&1 || \
 	  { cat $(BUILD)/configure.log; exit 1; }; }
-	@if [ ! -x $(BUILD)/TheOrvalith.exe ] || [ -n "$$(find $(PROGRAM_SOURCES) -newer $(BUILD)/TheOrvalith.exe -print -quit)" ]; then \
+	@if [ ! -x $(BUILD)/TheOrvalith.exe ] || [ -n "$$(find $(PROGRAM_SOURCES) -newer $(BUILD)/TheOrvalith.exe -print -quit 2>/dev/null)" ]; then \
 	  [ -x $(BUILD)/TheOrvalith.exe ] || echo "Building TheOrvalith.exe (a minute or two the first time)"; \
 	  cmake --build $(BUILD) -j $(JOBS) --target TheOrvalith >$(BUILD)/run-build.log 2>&1 || \
 	    { cat $(BUILD)/run-build.log; echo "The build failed (log: $(BUILD)/run-build.log)"; exit 1; }; \

@@ -45,9 +45,11 @@ void ZOL_Sys_CoprocessorProgram(const void **start, unsigned *length);
 // Recording the run as a video file (the desktop program only): starts the
 // encoder (panel: in panel modes the whole window with the handheld picture),
 // 1 with a message when it cannot; adds the frame just shown with its sound
-// (stereo, 16 bits, 44100 Hz); ends it, 0 when the file is complete.
-int ZOL_Sys_VideoStart(const char *path, int panel, unsigned expectedFrames);
-int ZOL_Sys_VideoAddFrame(const short *pcm, unsigned sampleFrames);
+// (stereo, 16 bits, 44100 Hz); ends it, 0 when the file is complete. The
+// work of a frame (its share of the time the recording takes, in any unit)
+// and the expected work of all frames make the time-left estimate.
+int ZOL_Sys_VideoStart(const char *path, int panel, unsigned expectedFrames, unsigned expectedWork);
+int ZOL_Sys_VideoAddFrame(const short *pcm, unsigned sampleFrames, unsigned work);
 int ZOL_Sys_VideoFinish(int complete);
 
 #ifdef __cplusplus

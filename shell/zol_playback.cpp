@@ -96,3 +96,42 @@ int ZOL_ReadPlayback(ZOL_Playback *p)
     }
     return 0;
 }
+
+// Time one frame takes to draw and encode, in tenths of an intro frame, per
+// timeline entry (measured as processor time of the program and ffmpeg over
+// two seconds of each part in the TV layout). The entries that never paint
+// in the demo cost what a cleared frame costs.
+static const unsigned FRAME_WORK[ZOL_TIMELINE_ENTRIES] = {
+    10, // SplashZol
+    10, // TestPart
+    10, // Particles
+    10, // LinePhysic
+    15, // 3DPart
+    17, // Voxel
+    13, // Twister
+    14, // Fract
+    17, // IIBlobs
+    12, // LightShadow
+    10, // Logo
+};
+
+unsigned ZOL_PlaybackFrameWork(const ZOL_Playback *p, unsigned t)
+{
+    if (p->part >= 0)
+        return FRAME_WORK[p->part];
+    for (int i = 0; i < ZOL_TIMELINE_ENTRIES; i++)
+        if (g_ZOL_TIMELINE[i].start <= t && t < g_ZOL_TIMELINE[i].end)
+            return FRAME_WORK[i];
+    return 10;
+}
+
+unsigned ZOL_PlaybackFrames(const ZOL_Playback *p) { return (p->endMs - p->startMs) * 60u / 1000u; }
+
+unsigned ZOL_PlaybackExpectedWork(const ZOL_Playback *p)
+{
+    unsigned work = 0;
+    const unsigned frames = ZOL_PlaybackFrames(p);
+    for (unsigned f = 0; f < frames; f++)
+        work += ZOL_PlaybackFrameWork(p, p->startMs + (unsigned)((unsigned long long)f * 1000u / 60u));
+    return work;
+}

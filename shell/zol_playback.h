@@ -24,6 +24,13 @@ extern const char *const g_ZOL_PART_NAMES[];
 // allowed and returns 1; otherwise fills *p and returns 0.
 int ZOL_ReadPlayback(ZOL_Playback *p);
 
+// Recording cost of the frame at demo time t, relative to the intro's (10),
+// and the cost of every frame a recording of *p takes: the pace of the work
+// done so far then tells the time a recording still needs.
+unsigned ZOL_PlaybackFrameWork(const ZOL_Playback *p, unsigned t);
+unsigned ZOL_PlaybackFrames(const ZOL_Playback *p);
+unsigned ZOL_PlaybackExpectedWork(const ZOL_Playback *p);
+
 #ifdef __cplusplus
 }
 #endif

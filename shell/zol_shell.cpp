@@ -111,7 +111,8 @@ int ZOL_DemoMain(int argc, char **argv)
     int fullScreen, pal;
     const unsigned mode = ZOL_Sys_PlayMode(asked, startMode, &fullScreen, &pal);
     if (ZOL_SetDisplayMode(mode, 16) != 0 ||
-        (play.video && ZOL_Sys_VideoStart(play.video, play.videoPanel, (play.endMs - play.startMs) * 60u / 1000u) != 0)) {
+        (play.video && ZOL_Sys_VideoStart(play.video, play.videoPanel, ZOL_PlaybackFrames(&play),
+                                          ZOL_PlaybackExpectedWork(&play)) != 0)) {
         ZOL_FreeLowLevelAPI(1);
         ZOL_Sys_End();
         return 1;
@@ -207,7 +208,7 @@ int ZOL_DemoMain(int argc, char **argv)
             if (play.video && t < play.endMs) {
                 short pcm[735 * 2]; // the sound of one frame at 60 per second
                 IncMikMod_Mix(pcm, 735);
-                if (ZOL_Sys_VideoAddFrame(pcm, 735) != 0)
+                if (ZOL_Sys_VideoAddFrame(pcm, 735, ZOL_PlaybackFrameWork(&play, t)) != 0)
                     break;
             }
             previous = state;

@@ -262,6 +262,45 @@ TEST_F(Desktop, ClickingTheExitZoneRaisesTheExitBitAndDarkensIt)
     EXPECT_EQ(mask, 0u);
 }
 
+// A click on the picture can begin and end between two frames (a touchpad
+// tap): the presentation then never sees the button held, yet the click
+// presses its button for one frame, as a tapped key does.
+TEST_F(Desktop, ClickShorterThanAFramePressesItsButtonForOneFrame)
+{
+    struct Click {
+        int x, y, down;
+    };
+    const struct {
+        const char *name;
+        unsigned mode;
+        std::vector<Click> events; // queued before the first frame
+        std::vector<unsigned> masks;
+    } cases[] = {
+        {"START", 0, {{612, 220, 1}, {612, 220, 0}}, {0x100, 0, 0}},
+        {"exit", 0, {{9, 214, 1}, {9, 214, 0}}, {0x80000, 0}},
+        {"volume middle: mute", 0, {{80, 230, 1}, {80, 230, 0}}, {0x30000, 0}},
+        {"double click", 0, {{612, 220, 1}, {612, 220, 0}, {612, 220, 1}, {612, 220, 0}}, {0x100, 0x100, 0}},
+        {"two buttons", 0, {{612, 220, 1}, {612, 220, 0}, {550, 220, 1}, {550, 220, 0}}, {0x300, 0}},
+        {"beside every zone", 0, {{300, 330, 1}, {300, 330, 0}}, {0, 0}},
+        {"TV screen has no zones", 12, {{9, 214, 1}, {9, 214, 0}}, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZOL_FreeLowLevelAPI(1);
+        ASSERT_EQ(StartHeadlessAPI(), 0);
+        ZOL_SetDisplayMode(c.mode, 16);
+        Headless_SetMouse(c.events.back().x, c.events.back().y, 0); // released when the frame is presented
+        for (const Click &e : c.events)
+            Headless_PushLeftButton(e.x, e.y, e.down);
+        for (size_t frame = 0; frame < c.masks.size(); frame++) {
+            unsigned mask = ~0u;
+            ZOL_GetGP2XInputState(&mask);
+            EXPECT_EQ(mask, c.masks[frame]) << "frame " << frame;
+            ZOL_LowLevelAPI_SoftRender();
+        }
+    }
+}
+
 // Outside the screen opening the window shows exactly the picture.
 static int PictureMismatches()
 {
@@ -290,6 +329,50 @@ TEST_F(Desktop, PictureAroundThePanelIsWholeAfterEveryFrame)
     ZOL_SetDisplayMode(0, 16);
     ZOL_LowLevelAPI_SoftRender();
     EXPECT_EQ(PictureMismatches(), 0);
+}
+
+// After Scroll Lock the window names the input mode for two seconds: in the
+// panel modes on the picture above the screen, so the screen (and what the
+// capture files hold) stays the demo's; in the TV modes over the screen.
+TEST_F(Desktop, InputModeSwitchIsShownBriefly)
+{
+    for (unsigned mode : {0u, 12u}) {
+        SCOPED_TRACE(mode);
+        ZOL_FreeLowLevelAPI(1);
+        ASSERT_EQ(StartHeadlessAPI(), 0);
+        ZOL_SetDisplayMode(mode, 16);
+        Headless_SetTicks(5000);
+        const size_t bytes = (size_t)g_Screen->pitch * g_Screen->h;
+        auto frame = [&] {
+            ZOL_LowLevelAPI_SoftRender();
+            const unsigned char *p = (const unsigned char *)g_Screen->pixels;
+            return std::vector<unsigned char>(p, p + bytes);
+        };
+        auto screen = [&](const std::vector<unsigned char> &win) { // the output frame, as captured
+            std::vector<unsigned char> out;
+            for (int y = 0; y < 240; y++) {
+                const size_t at = mode == 0 ? (45 + y) * 1980 + 169 * 3 : (size_t)y * 2160;
+                out.insert(out.end(), win.begin() + at, win.begin() + at + (mode == 0 ? 960 : 2160));
+            }
+            return out;
+        };
+        const std::vector<unsigned char> plain = frame();
+        SwitchInputMode();
+        const std::vector<unsigned char> keyboard = frame();
+        EXPECT_NE(keyboard, plain) << "keyboard mode is shown";
+        if (mode == 0) {
+            EXPECT_EQ(screen(keyboard), screen(plain)) << "the screen itself is untouched";
+            EXPECT_GT(PictureMismatches(), 0);
+        }
+        Headless_SetTicks(5000 + 1990);
+        EXPECT_EQ(frame(), keyboard) << "still shown";
+        SwitchInputMode();
+        const std::vector<unsigned char> buttons = frame();
+        EXPECT_NE(buttons, plain);
+        EXPECT_NE(buttons, keyboard) << "the other mode is named";
+        Headless_SetTicks(60000);
+        EXPECT_EQ(frame(), plain) << "gone after two seconds";
+    }
 }
 
 TEST_F(Desktop, WaitVSyncWaitsEverySecondCall)

@@ -9,9 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
+#include "zol_lowLevelWin.h"
+#include "zol_playback.h"
+#include "zol_shell.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +209,74 @@ TEST_F(Playback, FailingEncoderLeavesNoFile)
         for (auto &e : fs::directory_iterator(dir))
             EXPECT_EQ(e.path().filename().string().rfind("demo.mp4", 0), std::string::npos) << e.path();
     }
+}
+
+// A whole-demo recording whose frames take as long as their work says: once
+// the quick intro is recorded, the time left is what the rest really takes,
+// where the pace of the frames so far would promise far less.
+TEST(RecordingEstimate, TimeLeftFollowsTheWorkOfThePartsAhead)
+{
+    ZOL_Playback whole{-1, 0, ZOL_DEMO_END_MS, "v.mp4", 0};
+    const unsigned frames = ZOL_PlaybackFrames(&whole);
+    ASSERT_EQ(frames, 18300u);
+    const double msPerWork = 0.5;
+    unsigned long long done = 0, all = 0;
+    double spentAtIntroEnd = 0;
+    unsigned framesAtIntroEnd = 0;
+    for (unsigned f = 0; f < frames; f++) {
+        const unsigned t = f * 1000u / 60u;
+        const unsigned w = ZOL_PlaybackFrameWork(&whole, t);
+        all += w;
+        if (t < 66000) {
+            done += w;
+            framesAtIntroEnd = f + 1;
+        }
+    }
+    ASSERT_EQ(all, ZOL_PlaybackExpectedWork(&whole)) << "the same frames as the recording adds";
+    spentAtIntroEnd = done * msPerWork / 1000;
+    const double truth = (all - done) * msPerWork / 1000;
+    EXPECT_NEAR(ZOL_WinVideoSecondsLeft(spentAtIntroEnd, done, all - done), truth, 1.0);
+    const double byFrames = spentAtIntroEnd * (frames - framesAtIntroEnd) / framesAtIntroEnd;
+    EXPECT_LT(byFrames, 0.85 * truth) << "the parts after the intro cost more per frame";
+
+    // One part alone costs its own work in every frame.
+    ZOL_Playback voxel{5, 176000, 178000, "v.mp4", 0};
+    ZOL_Playback intro{-1, 0, 2000, "v.mp4", 0};
+    EXPECT_GT(ZOL_PlaybackExpectedWork(&voxel), ZOL_PlaybackExpectedWork(&intro));
+    EXPECT_EQ(ZOL_PlaybackExpectedWork(&voxel), ZOL_PlaybackFrames(&voxel) * ZOL_PlaybackFrameWork(&voxel, 0));
+}
+
+// Ctrl-C in the terminal reaches the terminal's whole foreground process group.
+// The recording stops as on any other stop: no file, and a line that says so
+// rather than one about the encoder.
+TEST_F(Playback, CtrlCStopsARecordingLikeAnyOtherStop)
+{
+    // Like ffmpeg: takes frames until its input ends; interrupted, it exits with 255.
+    std::ofstream(dir / "encoder") << "#!/bin/sh\ntrap 'exit 255' INT\nfor a; do last=$a; done\n: >\"$last\"\n"
+                                      "dd of=/dev/null bs=65536 2>/dev/null\nexit 0\n";
+    fs::permissions(dir / "encoder", fs::perms::owner_all);
+    const pid_t job = StartProgramJob(dir,
+                                      {{"SDL_VIDEODRIVER", "dummy"},
+                                       {"SDL_AUDIODRIVER", "dummy"},
+                                       {"ORVALITH_SOUND", "nosound"},
+                                       {"ORVALITH_VIDEO", "demo.mp4"},
+                                       {"ORVALITH_START", "30000"},
+                                       {"ORVALITH_END", "300000"},
+                                       {"ORVALITH_FFMPEG", (dir / "encoder").string()}},
+                                      dir / "out.txt");
+    ASSERT_GT(job, 0);
+    for (int i = 0; i < 2000 && !fs::exists(dir / "demo.mp4.video.part"); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(dir / "demo.mp4.video.part")) << "the encoder started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // some frames on their way
+    kill(-job, SIGINT);
+    const int status = WaitProgramJob(job, 30);
+    const std::string out = ReadText(dir / "out.txt");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("The recording was stopped before its end: no video written."), std::string::npos) << out;
+    EXPECT_EQ(out.find("encoder"), std::string::npos) << out;
+    for (auto &e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().rfind("demo.mp4", 0), std::string::npos) << e.path();
 }
 
 } // namespace

@@ -5,14 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform_headless.h"
 #include "zol_lowlevel.h"
@@ -68,6 +75,58 @@ inline RunResult RunProgramIn(const std::filesystem::path &dir, const std::strin
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The real program started as a terminal starts a job: in a process group of
+// its own (its id is the program's), in `dir`, with extra environment
+// settings; standard output and error go to `outFile`.
+inline pid_t StartProgramJob(const std::filesystem::path &dir,
+                             const std::vector<std::pair<std::string, std::string>> &env,
+                             const std::filesystem::path &outFile)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    setpgid(0, 0);
+    if (chdir(dir.c_str()) != 0)
+        _exit(126);
+    for (const auto &e : env)
+        setenv(e.first.c_str(), e.second.c_str(), 1);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+        _exit(126);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(ORV_EXE_PATH, ORV_EXE_PATH, (char *)0);
+    _exit(127);
+}
+
+// Waits up to `seconds` for the job to end; kills its group when it does not.
+// Returns its exit status, 128 + the signal that ended it, or -1 on timeout.
+inline int WaitProgramJob(pid_t pid, double seconds)
+{
+    int st = 0;
+    for (int i = 0; i < seconds * 100; i++) {
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1;
+}
+
+inline std::string ReadText(const std::filesystem::path &file)
+{
+    std::string text;
+    if (FILE *f = fopen(file.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        fclose(f);
+    }
+    return text;
 }
 
 #endif

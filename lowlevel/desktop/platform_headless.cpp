@@ -24,13 +24,17 @@ void Headless_Reset(void)
         v = 0;
 }
 
-void Headless_PushKey(int key, int down) { s_Events.push_back({down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP, key}); }
-void Headless_PushQuit(void) { s_Events.push_back({PLAT_EV_QUIT, 0}); }
-void Headless_PushOther(void) { s_Events.push_back({PLAT_EV_NONE, 0}); }
+void Headless_PushKey(int key, int down) { s_Events.push_back({down ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP, key, 0, 0}); }
+void Headless_PushQuit(void) { s_Events.push_back({PLAT_EV_QUIT, 0, 0, 0}); }
+void Headless_PushLeftButton(int x, int y, int down)
+{
+    s_Events.push_back({down ? PLAT_EV_LEFTDOWN : PLAT_EV_LEFTUP, 0, x, y});
+}
+void Headless_PushOther(void) { s_Events.push_back({PLAT_EV_NONE, 0, 0, 0}); }
 
 // Marks the end of what is pending; never delivered.
 static const int FRAME_END = -1;
-void Headless_PushFrameEnd(void) { s_Events.push_back({FRAME_END, 0}); }
+void Headless_PushFrameEnd(void) { s_Events.push_back({FRAME_END, 0, 0, 0}); }
 
 void Headless_SetMouse(int x, int y, int leftHeld)
 {

@@ -6,6 +6,8 @@
 void Headless_Reset(void);
 void Headless_PushKey(int key, int down);
 void Headless_PushQuit(void);
+// A press (down 1) or release (down 0) of the left mouse button at (x, y).
+void Headless_PushLeftButton(int x, int y, int down);
 // Any other window event (mouse motion, focus, exposure).
 void Headless_PushOther(void);
 // Ends what is pending now: the events pushed after it arrive one poll later,

@@ -1,7 +1,10 @@
 // Platform layer over SDL 1.2: the real window, keyboard, mouse and clock.
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "zol_lowLevelDbg.h"
 #include "zol_platform.h"
@@ -33,10 +36,48 @@ static bool DisplayNamed()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-// Video first: a window where a display can be reached, SDL's dummy driver
-// (announced in one line) where none can; a video driver the user named
-// must work. Sound and joystick are optional: when SDL's audio cannot start,
-// the music tries its other outputs.
+// The display the window should appear on, as named in the environment.
+static const char *DisplayName()
+{
+    const char *x11 = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
+    return x11 && *x11 ? x11 : wayland && *wayland ? wayland : "";
+}
+
+// A display answers most of the time but not always: a busy X server refuses
+// some connections, and the program connects twice in a row (the start-up
+// question, then the window). Tries again for a while before giving up.
+static const unsigned VIDEO_TRIES_MS = 2000, VIDEO_RETRY_PAUSE_MS = 50;
+
+static double NowMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+static int StartVideo(bool subsystem)
+{
+    const double until = NowMs() + (DisplayNamed() ? VIDEO_TRIES_MS : 0);
+    for (;;) {
+        if ((subsystem ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0) {
+            // Refused by the display, SDL may settle for a driver that shows
+            // nothing; unless one was asked for, that is no window either.
+            if (NamedDriver() || !InvisibleDriver())
+                return 0;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("the display did not answer");
+        }
+        if (NowMs() >= until)
+            return -1;
+        usleep(VIDEO_RETRY_PAUSE_MS * 1000);
+    }
+}
+
+// Video first: a window on the display named in DISPLAY or WAYLAND_DISPLAY,
+// SDL's dummy driver (announced in one line) where none is named. A named
+// display, or a video driver the user named, must work. Sound and joystick
+// are optional: when SDL's audio cannot start, the music tries its other
+// outputs.
 int PLAT_Init(void)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -44,15 +85,12 @@ int PLAT_Init(void)
     const char *named = NamedDriver();
     bool fallBack = !named && !DisplayNamed();
     if (!fallBack) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            if (named) {
+        if (StartVideo(false) != 0) {
+            if (named)
                 printf("Could not start the video driver %s: %s\n", named, SDL_GetError());
-                return 1;
-            }
-            fallBack = true;
-        } else if (!named && InvisibleDriver()) {
-            SDL_Quit();
-            fallBack = true;
+            else
+                printf("Could not open the display %s: %s\n", DisplayName(), SDL_GetError());
+            return 1;
         }
     }
     if (fallBack) {
@@ -69,10 +107,103 @@ int PLAT_Init(void)
     return 0;
 }
 
+// ---- A window destroyed from outside ------------------------------------------------------
+// Another X client can destroy the window (a window manager's kill, xdotool
+// windowclose). SDL 1.2 has no event for that: the next drawing into the window
+// raises an X error, and Xlib's default handler ends the process from inside
+// the library. Errors about a window or drawable that no longer exists are
+// taken here as the window having been closed; the frame loop then ends as on
+// a normal close. libX11 is only reached when SDL's X11 driver loaded it.
+struct XErrorInfo {
+    int type;
+    void *display;
+    unsigned long resourceid, serial;
+    unsigned char error_code, request_code, minor_code;
+};
+typedef int (*XErrorHandler)(void *, XErrorInfo *);
+typedef XErrorHandler (*XSetErrorHandlerFn)(XErrorHandler);
+typedef int (*XIOErrorHandler)(void *);
+typedef XIOErrorHandler (*XSetIOErrorHandlerFn)(XIOErrorHandler);
+enum { X_BAD_WINDOW = 3, X_BAD_DRAWABLE = 9 };
+
+static void *s_pX11 = 0;
+static XErrorHandler s_PreviousXError = 0;
+static XIOErrorHandler s_PreviousXIOError = 0;
+static bool s_bWindowLost = false, s_bLossReported = false;
+
+static int OnXError(void *display, XErrorInfo *e)
+{
+    if (e->error_code == X_BAD_WINDOW || e->error_code == X_BAD_DRAWABLE) {
+        s_bWindowLost = true;
+        return 0;
+    }
+    return s_PreviousXError ? s_PreviousXError(display, e) : 0;
+}
+
+// The connection itself is gone (the client was killed off the display):
+// nothing more can be drawn or asked, and Xlib does not let the program go
+// on. It ends here, as after a normal close; capture files are only ever
+// complete or absent.
+static int OnXIOError(void *)
+{
+    printf("The window was closed from outside: the demo ends.\n");
+    fflush(stdout);
+    _exit(0);
+}
+
+// After every opening of the window: SDL may have put its own handlers in
+// place meanwhile; they stay behind ours.
+static void WatchX11Window()
+{
+    char name[32] = "";
+    if (!SDL_VideoDriverName(name, sizeof name) || strcmp(name, "x11") != 0)
+        return;
+    if (!s_pX11)
+        s_pX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!s_pX11)
+        return;
+    XSetErrorHandlerFn setError = (XSetErrorHandlerFn)dlsym(s_pX11, "XSetErrorHandler");
+    XSetIOErrorHandlerFn setIOError = (XSetIOErrorHandlerFn)dlsym(s_pX11, "XSetIOErrorHandler");
+    if (setError) {
+        XErrorHandler previous = setError(OnXError);
+        if (previous != OnXError)
+            s_PreviousXError = previous;
+    }
+    if (setIOError) {
+        XIOErrorHandler previous = setIOError(OnXIOError);
+        if (previous != OnXIOError)
+            s_PreviousXIOError = previous;
+    }
+}
+
+static void UnwatchX11Window()
+{
+    if (!s_pX11)
+        return;
+    XSetErrorHandlerFn setError = (XSetErrorHandlerFn)dlsym(s_pX11, "XSetErrorHandler");
+    XSetIOErrorHandlerFn setIOError = (XSetIOErrorHandlerFn)dlsym(s_pX11, "XSetIOErrorHandler");
+    if (setError)
+        setError(s_PreviousXError);
+    if (setIOError)
+        setIOError(s_PreviousXIOError);
+    dlclose(s_pX11);
+    s_pX11 = 0;
+    s_PreviousXError = 0;
+    s_PreviousXIOError = 0;
+}
+
 void PLAT_Quit(void)
 {
     s_Window = 0;
+    if (s_bWindowLost) {
+        // SDL would destroy the window again and then close the display
+        // with Xlib's own handler back in place, which ends the process over
+        // the error. Its video is left to the end of the process instead.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK);
+        return;
+    }
     SDL_Quit();
+    UnwatchX11Window();
 }
 
 SDL_Surface *PLAT_OpenWindow(int width, int height, int fullscreen)
@@ -82,6 +213,8 @@ SDL_Surface *PLAT_OpenWindow(int width, int height, int fullscreen)
         s_Window = SDL_SetVideoMode(width, height, 24, 0);
     if (!s_Window)
         printf("Could not open a %dx%d window: %s\n", width, height, SDL_GetError());
+    else
+        WatchX11Window();
     return s_Window;
 }
 
@@ -91,16 +224,22 @@ void PLAT_ShowCursor(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE)
 
 void PLAT_UpdateRect(int x, int y, int width, int height)
 {
-    if (s_Window && !s_bInvisible)
+    if (s_Window && !s_bInvisible && !s_bWindowLost)
         SDL_UpdateRect(s_Window, x, y, width, height);
 }
 
 int PLAT_PollEvent(PlatEvent *event)
 {
+    if (s_bWindowLost && !s_bLossReported) {
+        s_bLossReported = true;
+        event->type = PLAT_EV_QUIT;
+        event->key = event->x = event->y = 0;
+        return 1;
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return 0;
-    event->key = 0;
+    event->key = event->x = event->y = 0;
     switch (e.type) {
     case SDL_KEYDOWN:
         event->type = PLAT_EV_KEYDOWN;
@@ -112,6 +251,16 @@ int PLAT_PollEvent(PlatEvent *event)
         break;
     case SDL_QUIT:
         event->type = PLAT_EV_QUIT;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT) {
+            event->type = PLAT_EV_NONE;
+            break;
+        }
+        event->type = e.type == SDL_MOUSEBUTTONDOWN ? PLAT_EV_LEFTDOWN : PLAT_EV_LEFTUP;
+        event->x = e.button.x;
+        event->y = e.button.y;
         break;
     default:
         event->type = PLAT_EV_NONE;
@@ -151,7 +300,7 @@ static void DrawText(SDL_Surface *s, int x, int y, const char *text, Uint32 colo
 int PLAT_AskYesNo(const char *title, const char *text)
 {
     // Nobody can answer without a display: take the windowed default.
-    if ((!NamedDriver() && !DisplayNamed()) || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if ((!NamedDriver() && !DisplayNamed()) || StartVideo(true) != 0)
         return 0;
     if (InvisibleDriver()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "zol_lowLevelCommon.h"
+#include "zol_lowLevelDbg.h"
 #include "zol_platform.h"
 
 // ---- Desktop state (the display state is in zol_lowLevelWinState.cpp) ---------------
@@ -37,6 +38,15 @@ static unsigned s_nKeyboardHead = 0, s_nKeyboardCount = 0;
 // An event taken from the window but kept for the next call (see below).
 static PlatEvent s_HeldEvent;
 static bool s_bHeldEvent = false;
+// Buttons of the window picture pressed by a click since the last button
+// mask was read: a click shorter than a frame is over before the
+// presentation reads the mouse, yet it counts as held for one frame.
+static unsigned s_ulClickedButtons = 0;
+// After Scroll Lock has switched the input mode the window says which mode is
+// on, for a short while, outside the emulated display (see Present).
+static const unsigned MODE_NOTICE_MS = 2000;
+static bool s_bModeNotice = false;
+static unsigned s_ulModeNoticeFrom = 0;
 
 
 // Virtual clock for reproducible runs: 1000/60 ms per presented frame, delays return at once.
@@ -171,6 +181,8 @@ int ZOL_InitLowLevelAPI(const char *caption)
     g_ulGP2XInputStateWinGUI = 0;
     s_nKeyboardHead = s_nKeyboardCount = 0;
     s_bHeldEvent = false;
+    s_ulClickedButtons = 0;
+    s_bModeNotice = false;
     g_nDiskWriteFrameID = 0;
 
     s_bCaptureFailed = false;
@@ -361,8 +373,9 @@ static bool NextEvent(PlatEvent *ev)
 // motion cannot delay the keys behind it. A button event that would undo a
 // change made earlier in the same call (the release of a key pressed since the
 // last call, or the other way round) is kept for the next call instead, so
-// that every press reaches the frame loop however short it was. Closing the
-// window asks to quit in both input modes.
+// that every press reaches the frame loop however short it was; a click on
+// the window picture likewise. Closing the window asks to quit in both input
+// modes.
 int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type, unsigned short *code, int *value)
 {
     unsigned changed = 0;
@@ -371,6 +384,17 @@ int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type
         const bool down = ev.type == PLAT_EV_KEYDOWN, up = ev.type == PLAT_EV_KEYUP;
         if (ev.type == PLAT_EV_QUIT) {
             ulGP2XInputState |= 0x80000;
+            continue;
+        }
+        if (ev.type == PLAT_EV_LEFTDOWN && ZOL_WinIsPanel()) {
+            const unsigned bits = ZOL_WinHotZoneBits(ev.x, ev.y, 1);
+            if (bits & changed) { // a second click on the same button: next frame
+                s_HeldEvent = ev;
+                s_bHeldEvent = true;
+                break;
+            }
+            changed |= bits;
+            s_ulClickedButtons |= bits;
             continue;
         }
         if (!down && !up)
@@ -393,6 +417,8 @@ int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type
             } else if (bScrollLockDown) {
                 bScrollLockDown = 0;
                 bReadGP2XMode = !bReadGP2XMode;
+                s_bModeNotice = true;
+                s_ulModeNoticeFrom = Ticks();
             }
         }
         if (bReadGP2XMode) {
@@ -408,7 +434,9 @@ int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type
                 }
         }
     }
-    *mask = ulGP2XInputState | g_ulGP2XInputStateWinGUI;
+    *mask = ulGP2XInputState | g_ulGP2XInputStateWinGUI | s_ulClickedButtons;
+    if (wantButtonMode)
+        s_ulClickedButtons = 0; // the frame loop has seen them
     const KeyboardEvent none = {0, 0, 0};
     const KeyboardEvent &oldest = s_nKeyboardCount ? s_KeyboardQueue[s_nKeyboardHead] : none;
     *type = oldest.type;
@@ -520,6 +548,40 @@ int ZOL_WinHotZoneHighlight(int x, int y, int *x1, int *y1, int *x2, int *y2)
 }
 
 // ---- Presentation ------------------------------------------------------------------------------
+// Text in the console font, light on a dark box, into a 24-bit image with
+// `pitch` bytes per row.
+static void DrawNotice(unsigned char *image, int pitch, int x, int y, const char *text)
+{
+    const int w = (int)strlen(text) * 8 + 8, h = 12;
+    for (int row = 0; row < h; row++)
+        memset(image + (y + row) * pitch + x * 3, 16, (size_t)w * 3);
+    for (int i = 0; text[i]; i++) {
+        const unsigned char *glyph = g_uc_ZOL_DBG_CHARSET + 8 * (unsigned char)text[i];
+        for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 8; col++)
+                if (glyph[row] & (0x80 >> col))
+                    memset(image + (y + 2 + row) * pitch + (x + 4 + i * 8 + col) * 3, 240, 3);
+    }
+}
+
+// The input mode, for MODE_NOTICE_MS after a switch: in panel modes on the
+// handheld picture just above the screen (which the next frame puts back), in
+// the TV modes over the top left corner of the screen.
+static void ShowModeNotice(unsigned char *win)
+{
+    if (!s_bModeNotice)
+        return;
+    if (Ticks() - s_ulModeNoticeFrom >= MODE_NOTICE_MS) {
+        s_bModeNotice = false;
+        return;
+    }
+    const char *text = bReadGP2XMode ? "Button mode (Scroll Lock: keyboard)" : "Keyboard mode (Scroll Lock: buttons)";
+    if (ZOL_WinIsPanel())
+        DrawNotice(win, 1980, 169 + (320 - 8 - (int)strlen(text) * 8) / 2, 45 - 14, text);
+    else
+        DrawNotice(win, 720 * 3, 8, 8, text);
+}
+
 int ZOL_LowLevelAPI_Present(void)
 {
     if (!g_Screen)
@@ -564,8 +626,10 @@ int ZOL_LowLevelAPI_Present(void)
                     p[i] = p[i] > d ? (unsigned char)(p[i] - d) : 0;
             }
         }
+        ShowModeNotice(win);
         PLAT_UpdateRect(0, 0, 660, 380);
     } else {
+        ShowModeNotice(win);
         PLAT_UpdateRect(0, 0, 720, IsNTSC() ? 480 : 576);
     }
     s_ulPresentedFrames++;

@@ -75,11 +75,15 @@ void ZOL_WinOutputSize(int *width, int *height);
 // Recording the presented frames as a video file (60 frames per second):
 // starts the encoder for the current output (wholeWindow: in panel modes the
 // whole window with the handheld picture) and a progress line for
-// expectedFrames; 1 (with a message) when it cannot start.
-int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames);
-// Adds the frame just presented and its sound (stereo, 16 bits, 44100 Hz);
-// 1 when the recording has failed.
-int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames);
+// expectedFrames, whose work adds up to expectedWork; 1 (with a message)
+// when it cannot start.
+int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames, unsigned expectedWork);
+// Adds the frame just presented, its share of the expected work and its
+// sound (stereo, 16 bits, 44100 Hz); 1 when the recording has failed.
+int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames, unsigned work);
+// Seconds a recording still needs, from the time spent on the work done so
+// far and the work left.
+unsigned ZOL_WinVideoSecondsLeft(double spent, unsigned long long workDone, unsigned long long workLeft);
 // Ends the recording. When complete and every step worked the file is in
 // place and 0 is returned; otherwise a line says why and nothing is left.
 int ZOL_WinVideoFinish(int complete);

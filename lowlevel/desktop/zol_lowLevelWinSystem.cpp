@@ -417,9 +417,12 @@ int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
     return result;
 }
 
-int ZOL_Sys_VideoStart(const char *path, int panel, unsigned expectedFrames)
+int ZOL_Sys_VideoStart(const char *path, int panel, unsigned expectedFrames, unsigned expectedWork)
 {
-    return ZOL_WinVideoStart(path, panel, expectedFrames);
+    return ZOL_WinVideoStart(path, panel, expectedFrames, expectedWork);
 }
-int ZOL_Sys_VideoAddFrame(const short *pcm, unsigned sampleFrames) { return ZOL_WinVideoAddFrame(pcm, sampleFrames); }
+int ZOL_Sys_VideoAddFrame(const short *pcm, unsigned sampleFrames, unsigned work)
+{
+    return ZOL_WinVideoAddFrame(pcm, sampleFrames, work);
+}
 int ZOL_Sys_VideoFinish(int complete) { return ZOL_WinVideoFinish(complete); }

@@ -34,7 +34,12 @@ static struct {
     int pipe;
     FILE *sound;
     unsigned frames, expected;
+    unsigned long long work, expectedWork;
     double started, lastReport;
+    // The pace is measured from the first report on: the encoder's start-up
+    // makes the first frames far slower than the rest.
+    double paceFrom;
+    unsigned long long paceWork;
     bool failed;
 } s_Rec;
 
@@ -65,8 +70,16 @@ static pid_t Spawn(const std::vector<std::string> &args, int *pipeOut)
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
     }
+    // The encoder gets a process group of its own: Ctrl-C in the terminal
+    // goes to the terminal's group, and only this program should hear it (it
+    // then stops the recording itself) rather than the encoder dying under it.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = -1;
-    const int err = posix_spawnp(&pid, argv[0], &actions, 0, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeOut) {
         close(fds[0]);
@@ -101,7 +114,7 @@ static void RemoveParts()
     remove(s_Rec.finalPart.c_str());
 }
 
-int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames)
+int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames, unsigned expectedWork)
 {
     if (!g_Screen)
         return 1;
@@ -121,6 +134,8 @@ int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames
     }
     s_Rec.frames = 0;
     s_Rec.expected = expectedFrames;
+    s_Rec.work = 0;
+    s_Rec.expectedWork = expectedWork;
     s_Rec.failed = false;
 
     // A write to an encoder that has stopped must fail, not end the program.
@@ -145,6 +160,8 @@ int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames
     }
     s_Rec.on = true;
     s_Rec.started = s_Rec.lastReport = Seconds();
+    s_Rec.paceFrom = 0;
+    s_Rec.paceWork = 0;
     return 0;
 }
 
@@ -162,6 +179,17 @@ static bool WriteAll(int fd, const unsigned char *p, size_t n)
     return true;
 }
 
+// The parts of the demo differ in cost several times over (the intro is
+// quick to draw and to encode, the 3D scenes are not): the time left follows
+// the pace of the work done so far (after the first half second), not the
+// pace of the frames.
+unsigned ZOL_WinVideoSecondsLeft(double spent, unsigned long long workDone, unsigned long long workLeft)
+{
+    if (workDone == 0 || spent <= 0)
+        return 0;
+    return (unsigned)(spent * (double)workLeft / (double)workDone + 0.5);
+}
+
 static void Progress(bool last)
 {
     const double now = Seconds();
@@ -172,15 +200,25 @@ static void Progress(bool last)
     const double fps = spent > 0 ? s_Rec.frames / spent : 0;
     const unsigned total = s_Rec.expected > s_Rec.frames ? s_Rec.expected : s_Rec.frames;
     const unsigned percent = total ? (unsigned)(100ull * s_Rec.frames / total) : 100;
-    const unsigned left = fps > 0 ? (unsigned)((total - s_Rec.frames) / fps + 0.5) : 0;
-    fprintf(stderr, "\rRecording %s: %3u%%, %u of %u frames, %.0f fps, %u:%02u left ", s_Rec.path.c_str(), percent,
-            s_Rec.frames, total, fps, left / 60, left % 60);
+    const unsigned long long workLeft = s_Rec.expectedWork > s_Rec.work ? s_Rec.expectedWork - s_Rec.work : 0;
+    char left[32] = "?:?? left";
+    if (workLeft == 0) {
+        snprintf(left, sizeof left, "0:00 left");
+    } else if (s_Rec.paceFrom == 0) {
+        s_Rec.paceFrom = now;
+        s_Rec.paceWork = s_Rec.work;
+    } else if (s_Rec.work > s_Rec.paceWork) {
+        const unsigned s = ZOL_WinVideoSecondsLeft(now - s_Rec.paceFrom, s_Rec.work - s_Rec.paceWork, workLeft);
+        snprintf(left, sizeof left, "%u:%02u left", s / 60, s % 60);
+    }
+    fprintf(stderr, "\rRecording %s: %3u%%, %u of %u frames, %.0f fps, %s ", s_Rec.path.c_str(), percent,
+            s_Rec.frames, total, fps, left);
     if (last)
         fputc('\n', stderr);
     fflush(stderr);
 }
 
-int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames)
+int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames, unsigned work)
 {
     if (!s_Rec.on || s_Rec.failed || !g_Screen)
         return 1;
@@ -202,6 +240,7 @@ int ZOL_WinVideoAddFrame(const short *pcm, unsigned sampleFrames)
         return 1;
     }
     s_Rec.frames++;
+    s_Rec.work += work;
     Progress(false);
     return 0;
 }
@@ -213,11 +252,18 @@ int ZOL_WinVideoFinish(int complete)
     s_Rec.on = false;
     if (s_Rec.frames)
         Progress(true);
+    // Stopped by the user (window closed, Ctrl-C, kill) while every frame
+    // went through: nothing of it is kept, so the encoder need not finish.
+    const bool stopped = !complete && !s_Rec.failed;
+    if (stopped)
+        kill(s_Rec.pid, SIGTERM);
     close(s_Rec.pipe);
     const bool soundOk = fclose(s_Rec.sound) == 0 && !s_Rec.failed;
     int status = 0;
     const bool encoded = Reap(s_Rec.pid, &status);
-    if (!encoded) {
+    if (stopped) {
+        printf("The recording was stopped before its end: no video written.\n");
+    } else if (!encoded) {
         printf("The video encoder %s failed (status %d): no video written.\n", s_Rec.encoder.c_str(), status);
     } else if (!soundOk) {
         printf("Could not write the sound of the recording: no video written.\n");

@@ -8,10 +8,11 @@
 #include <SDL.h>
 
 // One window event, reduced to what the backend needs.
-enum { PLAT_EV_NONE = 0, PLAT_EV_KEYDOWN, PLAT_EV_KEYUP, PLAT_EV_QUIT };
+enum { PLAT_EV_NONE = 0, PLAT_EV_KEYDOWN, PLAT_EV_KEYUP, PLAT_EV_QUIT, PLAT_EV_LEFTDOWN, PLAT_EV_LEFTUP };
 typedef struct PlatEvent {
     int type;
-    int key; // SDL key symbol (SDLK_*)
+    int key;  // SDL key symbol (SDLK_*)
+    int x, y; // window position of a left mouse button press or release
 } PlatEvent;
 
 // Brings up video (SDL's dummy driver when no display can be reached), then
@@ -26,7 +27,8 @@ void PLAT_SetCaption(const char *caption);
 void PLAT_SetIcon(SDL_Surface *icon);
 void PLAT_ShowCursor(int show);
 void PLAT_UpdateRect(int x, int y, int width, int height);
-// Takes at most one pending event; returns 0 when none is pending.
+// Takes at most one pending event; returns 0 when none is pending. A window
+// closed or destroyed arrives as PLAT_EV_QUIT.
 int PLAT_PollEvent(PlatEvent *event);
 // Pumps events, then reads the mouse position and the left button.
 void PLAT_GetMouse(int *x, int *y, int *leftHeld);

@@ -88,10 +88,10 @@ int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
 }
 
 // The handheld shows its frames on its own screen only.
-int ZOL_Sys_VideoStart(const char *, int, unsigned)
+int ZOL_Sys_VideoStart(const char *, int, unsigned, unsigned)
 {
     printf("Recording a video is offered by the desktop program only.\n");
     return 1;
 }
-int ZOL_Sys_VideoAddFrame(const short *, unsigned) { return 1; }
+int ZOL_Sys_VideoAddFrame(const short *, unsigned, unsigned) { return 1; }
 int ZOL_Sys_VideoFinish(int) { return 1; }

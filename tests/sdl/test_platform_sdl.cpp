@@ -20,7 +20,7 @@ std::string VideoDriver()
     return SDL_VideoDriverName(name, sizeof name) ? name : "";
 }
 
-TEST(PlatformStart, VideoFallsBackOnlyWhenNoDisplayCanBeReached)
+TEST(PlatformStart, VideoFallsBackOnlyWhenNoDisplayIsNamed)
 {
     const struct {
         const char *name;
@@ -31,8 +31,7 @@ TEST(PlatformStart, VideoFallsBackOnlyWhenNoDisplayCanBeReached)
     } cases[] = {
         {"sound cannot start", "offscreen", nullptr, "no-such-output", 0, "offscreen", ""},
         {"no display", nullptr, nullptr, "dummy", 0, "dummy", "No display could be opened: the demo plays without a window.\n"},
-        {"display without a server", nullptr, ":987", "dummy", 0, "dummy",
-         "No display could be opened: the demo plays without a window.\n"},
+        {"named display that never answers", nullptr, ":987", "dummy", 1, "", "Could not open the display :987: "},
         {"named driver without a display", "x11", nullptr, "dummy", 1, "", "Could not start the video driver x11: "},
     };
     for (const auto &c : cases) {
