@@ -150,8 +150,11 @@ protected:
             GTEST_SKIP() << "Xvfb and xdotool are not installed (make test installs them)";
         dir = fs::temp_directory_path() / ("orv_x11_" + std::to_string(getpid()));
         fs::create_directories(dir);
-        // A free display number: neither a socket file nor a lock of it.
-        for (display = 150 + getpid() % 300; display < 1000; display += 7)
+        // A free display number: neither a socket file nor a lock of it. Tests
+        // running side by side have neighbouring process numbers: three
+        // numbers apart, the next one free for a test's stand-in display
+        // (its socket is abstract, so no file shows it).
+        for (display = 150 + (getpid() % 250) * 3; display < 1000; display += 3)
             if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
                 !fs::exists("/tmp/.X" + std::to_string(display) + "-lock") &&
                 !fs::exists("/tmp/.X11-unix/X" + std::to_string(display + 1)))

@@ -167,14 +167,18 @@ TEST(GP2XCapture, BothProgramsFailAlike)
                          c.env + " '" + program + "' >'" + out.string() + "' 2>&1");
             std::ifstream f(out);
             std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            // The desktop names its sound output; the handheld has only one.
-            const size_t sound = text.find("Sound output: ");
-            if (sound != std::string::npos)
-                text.erase(sound, text.find('\n', sound) + 1 - sound);
+            // The desktop names its sound output (the handheld has only one),
+            // and the display layer's banner comes before or after the
+            // settings are checked.
+            for (const char *line : {"Sound output: ", "Orvalith low-level display layer"}) {
+                const size_t at = text.find(line);
+                if (at != std::string::npos)
+                    text.erase(at, text.find('\n', at) + 1 - at);
+            }
             ASSERT_TRUE(WIFEXITED(status)) << text;
             EXPECT_EQ(WEXITSTATUS(status), 1) << text;
-            // After the two banner lines, the one line and nothing else.
-            const size_t banner = text.find('\n', text.find('\n') + 1);
+            // After the program's banner line, the one line and nothing else.
+            const size_t banner = text.find('\n');
             ASSERT_NE(banner, std::string::npos) << text;
             EXPECT_EQ(text.substr(banner + 1), c.says) << text;
             fs::remove(out);
