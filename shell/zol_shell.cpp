@@ -60,6 +60,9 @@ int ZOL_DemoMain(int argc, char **argv)
     // A write past the file-size limit fails (EFBIG) rather than killing the
     // program half-way, so that the writer cleans up and says why.
     signal(SIGXFSZ, SIG_IGN);
+    // Likewise a write to a connection the other end has closed (a display
+    // that hangs up, an encoder that ended) fails with EPIPE and is reported.
+    signal(SIGPIPE, SIG_IGN);
     printf("%s [/?] [/music]\n", ZOL_Sys_ProgramName());
     bool extract = false;
     if (argc >= 2) {

@@ -47,9 +47,12 @@ STRETCHES = [
 ]
 
 # Object files of the simulated controller: their code and all it calls is left out.
-SIM_OBJECTS = re.compile(r"(zol_lowLevelGP2XHwSim|zol_lowLevelGP2XSimDisplay|zol_lowLevelWin\w*|platform_\w+)\.cpp\.o")
-CORE2_OBJECTS = re.compile(r"main940t\.cpp\.o")
-MUSIC_ARCHIVE = re.compile(r"libmikmod\.a\(")
+# Object files are named .o, or .obj by the bare-metal toolchain's build.
+SIM_OBJECTS = re.compile(
+    r"(zol_lowLevelGP2XHwSim|zol_lowLevelGP2XSimDisplay|zol_lowLevelGP2XSimThread|zol_lowLevelWin\w*|platform_\w+)"
+    r"\.cpp\.obj?\b|\bthread\.[cS]\.obj?\b")
+CORE2_OBJECTS = re.compile(r"main940t\.cpp\.obj?\b")
+MUSIC_ARCHIVE = re.compile(r"lib(orv_)?mikmod\.a\(")
 # Busy waits of the backend, left out like the simulator.
 WAITS = ["ZOL_WaitVSync", "ZOL_WaitVSync2", "ZOL_WaitHSync", "ZOL_WaitHwBlitter", "ZOL_WaitArm940T", "ZOL_DelayMS"]
 MARKER = "ZOL_WaitVSync"
