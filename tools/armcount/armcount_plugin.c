@@ -8,7 +8,8 @@
  *           end exclusive); classes:
  *             x  left out with everything it calls, up to its return
  *                (the simulator's code, busy waits)
- *             m  music (counted apart)
+ *             m  music (counted apart, with the library routines it calls,
+ *                such as the compiler's division helpers, up to their return)
  *             c  the second core's program (counted on whichever thread)
  *           anything not listed counts as the main core's work.
  *   marker  address of the function whose entry on the first thread ends a
@@ -79,6 +80,8 @@ typedef struct {
     uint64_t resume;       /* return address that ends the left-out stretch; 0: the next counted block */
     uint64_t lastEnd;      /* end of the previous block on this thread */
     int lastCalls;
+    int lastMusic;         /* the previous block was the music's */
+    uint64_t musicResume;  /* return address into the music while a routine it called runs; 0: none */
 } Vcpu;
 
 static ArmcountRanges s_ranges;
@@ -120,12 +123,21 @@ static void BlockExec(unsigned int vcpu, void *userdata)
            call): at the next block outside the left-out code. */
         v->resume = v->lastCalls ? v->lastEnd : 0;
     }
-    if (b->cls == AC_CORE2)
+    /* A routine the music calls outside its own code (division helpers,
+       memory copies) is the music's work up to its return. */
+    if (v->musicResume) {
+        if (b->start == v->musicResume)
+            v->musicResume = 0;
+    } else if (v->lastMusic && v->lastCalls && b->cls == AC_MAIN) {
+        v->musicResume = v->lastEnd;
+    }
+    const int cls = v->musicResume && b->cls == AC_MAIN ? AC_MUSIC : b->cls;
+    if (cls == AC_CORE2)
         __atomic_fetch_add(&s_core2, b->insns, __ATOMIC_RELAXED);
     else if (!v->excluded && vcpu == 0) {
-        if (b->cls == AC_MUSIC)
+        if (cls == AC_MUSIC)
             s_music += b->insns;
-        else if (b->cls == AC_MAIN) {
+        else if (cls == AC_MAIN) {
             s_main += b->insns;
             /* the start-up, or the frames after the stretch's first one */
             if (s_profileStartup ? !s_started : s_frames >= 2)
@@ -134,6 +146,7 @@ static void BlockExec(unsigned int vcpu, void *userdata)
     }
     v->lastEnd = b->end;
     v->lastCalls = b->calls;
+    v->lastMusic = b->cls == AC_MUSIC;
 }
 
 static void BlockTranslated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
