@@ -112,7 +112,9 @@ static void BlockExec(unsigned int vcpu, void *userdata)
 {
     const BlockInfo *b = (const BlockInfo *)userdata;
     Vcpu *v = &s_vcpu[vcpu < MAX_VCPUS ? vcpu : MAX_VCPUS - 1];
-    if (vcpu == 0 && (b->marker || (b->begin && !s_started)))
+    /* With a begin function, frame markers before it (a title card's wait)
+       belong to the start-up. */
+    if (vcpu == 0 && ((b->marker && (s_started || !s_begin)) || (b->begin && !s_started)))
         EndFrame();
     if (v->excluded) {
         if (v->resume ? b->start == v->resume : b->cls != AC_EXCLUDED)
