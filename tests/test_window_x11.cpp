@@ -192,7 +192,11 @@ protected:
                                 {"SDL_AUDIODRIVER", "dummy"},
                                 {"ORVALITH_SOUND", "nosound"},
                                 {"ORVALITH_FULLSCREEN", "no"},
-                                {"ORVALITH_END", "60000"}},
+                                {"ORVALITH_END", "60000"},
+                                // SDL's X11 driver reaches D-Bus and libraries it unloads
+                                // again, leaving memory no symbol names: under the
+                                // sanitizers, leak checking is off for this program.
+                                {"ASAN_OPTIONS", "detect_leaks=0"}},
                                dir / "out.txt");
     }
     // The id of the window the demo plays in, or "": the window opened
