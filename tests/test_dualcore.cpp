@@ -276,15 +276,8 @@ TEST_F(CoprocessorLightSurface, BadParametersStayInsideTheirMemory)
 // finds it done, and the idle thread sleeps (no measurable processor time).
 TEST(DualCoreVirtualClock, CommandsRunAtTheFrameEndAndTheIdleThreadSleeps)
 {
-    Headless_Reset();
-    setenv("ORVALITH_CLOCK", "fixed", 1);
-    ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
-    unsetenv("ORVALITH_CLOCK");
-    void *p = nullptr;
-    ASSERT_EQ(ZOL_GetDualCoreMemPtr(&p), 0);
-    unsigned *cp = (unsigned *)p;
-    cp[ZOL_CP_LIGHT_COUNT] = 0;
-    ASSERT_EQ(ZOL_DualCoreStart(nullptr, 0), 0);
+    unsigned *cp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartSecondCoreOnTheVirtualClock(&cp));
 
     const double before = OtherThreadsCpuMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

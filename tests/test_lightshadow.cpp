@@ -422,15 +422,8 @@ TEST(LightShadowFixedClock, GlowFramesAreTheSameInEveryRun)
 // until the second core has carried out every command it was given.
 TEST(LightShadowFixedClock, FrameEndWaitsForTheSecondCore)
 {
-    Headless_Reset();
-    setenv("ORVALITH_CLOCK", "fixed", 1);
-    ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
-    unsetenv("ORVALITH_CLOCK");
-    void *p = nullptr;
-    ASSERT_EQ(ZOL_GetDualCoreMemPtr(&p), 0);
-    unsigned *cp = (unsigned *)p;
-    cp[ZOL_CP_LIGHT_COUNT] = 0;
-    ASSERT_EQ(ZOL_DualCoreStart(nullptr, 0), 0);
+    unsigned *cp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartSecondCoreOnTheVirtualClock(&cp));
     for (int i = 0; i < 200; i++)
         ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE);
     ZOL_WaitVSync();

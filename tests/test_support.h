@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform_headless.h"
+#include "zol_coproc_layout.h"
 #include "zol_lowlevel.h"
 
 // Starts the low-level API on a freshly reset headless platform, with the
@@ -33,6 +34,21 @@ inline int StartHeadlessAPI(const char *name = "test")
     unsetenv("ORVALITH_CLOCK");
     Headless_Reset();
     return ZOL_InitLowLevelAPI(name);
+}
+
+// The low-level API on the virtual clock with the emulated second core
+// started and no lights set; *cp is the coprocessor memory.
+inline void StartSecondCoreOnTheVirtualClock(unsigned **cp)
+{
+    Headless_Reset();
+    setenv("ORVALITH_CLOCK", "fixed", 1);
+    ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+    unsetenv("ORVALITH_CLOCK");
+    void *p = nullptr;
+    ASSERT_EQ(ZOL_GetDualCoreMemPtr(&p), 0);
+    *cp = (unsigned *)p;
+    (*cp)[ZOL_CP_LIGHT_COUNT] = 0;
+    ASSERT_EQ(ZOL_DualCoreStart(nullptr, 0), 0);
 }
 
 // The low-level API initialised on the headless platform, video memory zeroed.

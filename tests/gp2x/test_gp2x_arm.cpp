@@ -40,20 +40,16 @@ unsigned Word(const std::vector<unsigned char> &b, size_t at)
     return at + 4 <= b.size() ? (unsigned)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24 : 0;
 }
 
-// The programs these tests run are made by the build only where its ARM
-// compilers were found; a missing one fails the test with the reason, not as
-// an empty read.
-void RequireBuilt(const char *path, const char *what)
-{
-    ASSERT_TRUE(*path && fs::is_regular_file(path) && fs::file_size(path) > 0)
-        << what << " was not built (" << (*path ? path : "no path configured")
-        << "): its ARM compiler was not found when this build folder was configured; "
-           "`make test` installs the compilers and configures again";
-}
-
+// The second core's program is made by the build only where its ARM compiler
+// was found; a missing one fails the test with the reason, not as an empty
+// read.
 void RequireSecondCoreProgram()
 {
-    RequireBuilt(ORV_ARM940_BIN, "the second core's program");
+    const char *path = ORV_ARM940_BIN;
+    ASSERT_TRUE(*path && fs::is_regular_file(path) && fs::file_size(path) > 0)
+        << "the second core's program was not built (" << (*path ? path : "no path configured")
+        << "): its ARM compiler was not found when this build folder was configured; "
+           "`make test` installs the compilers and configures again";
 }
 
 fs::path TempDir(const std::string &name)
