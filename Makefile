@@ -41,7 +41,7 @@ PROGRAM_SOURCES = CMakeLists.txt Makefile cmake shell lowlevel coprocessor tools
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages configure build gpe run test ci-check golden armcount \
+.PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages configure build gpe program run test ci-check golden armcount \
         video asan tsan fuzz bench timing clean
 
 all: build
@@ -107,12 +107,12 @@ gpe: build gpe-deps
 	  -DORV_MIKMOD_SOURCE=$(abspath $(ARM_MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
-# Only the desktop program and what it needs; the build is skipped at once
-# when nothing it is made from changed since the program was built. The first configure of a
-# folder leaves the tests out when GoogleTest is not installed yet; `make
-# test` configures them in. Build output goes to $(BUILD)/run-build.log and
-# is shown only when the build fails.
-run: run-deps
+# Only the desktop program (make run, make video); the build is skipped at
+# once when nothing it is made from changed since the program was built. The
+# first configure of a folder leaves the tests out when GoogleTest is not
+# installed yet; `make test` configures them in. Build output goes to
+# $(BUILD)/run-build.log and is shown only when the build fails.
+program:
 	@[ -f $(BUILD)/CMakeCache.txt ] || { echo "Configuring $(BUILD)/"; mkdir -p $(BUILD); \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >$(BUILD)/configure.log 2>&1 || \
 	  { cat $(BUILD)/configure.log; exit 1; }; }
@@ -122,6 +122,9 @@ run: run-deps
 	    { cat $(BUILD)/run-build.log; echo "The build failed (log: $(BUILD)/run-build.log)"; exit 1; }; \
 	  touch $(BUILD)/TheOrvalith.exe; \
 	fi
+
+run: run-deps
+	@$(MAKE) --no-print-directory program
 	@cd $(BUILD) && ./TheOrvalith.exe
 
 test: build gpe
@@ -144,8 +147,7 @@ golden: build
 VIDEO_LAYOUT ?= tv
 video:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
-	cmake --build $(BUILD) -j $(JOBS) --target TheOrvalith
+	@$(MAKE) --no-print-directory program
 	cd $(BUILD) && ORVALITH_VIDEO='$(CURDIR)/TheOrvalith.mp4' ORVALITH_VIDEO_LAYOUT='$(VIDEO_LAYOUT)' ./TheOrvalith.exe
 
 asan: deps
