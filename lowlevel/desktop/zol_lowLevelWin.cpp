@@ -283,8 +283,7 @@ int ZOL_WaitVSync(void)
     // On the virtual clock a frame lasts as long as its work: the second core
     // finishes what it was given before the frame ends, so every run shows the
     // same frames.
-    if (s_bFixedClock)
-        ZOL_WaitArm940T();
+    ZOL_DualCoreFrameEnd();
     unsigned now = Ticks();
     if (s_nFrame & 1) {
         unsigned elapsed = now - s_ulLastFrame;

@@ -90,6 +90,10 @@ int ZOL_WinVideoFinish(int complete);
 // Stops a coprocessor thread still running and puts the command queue (in
 // the coprocessor memory) into its start state.
 void ZOL_DualCoreResetChannel(void);
+// The end of a frame: where the second core runs only when the main core
+// waits for it (the virtual clock; the browser), the frame's commands are
+// carried out now, so a frame's commands are done by the frame's end.
+int ZOL_DualCoreFrameEnd(void);
 // The coprocessor thread, 0 when none runs; the command array in the coprocessor memory.
 extern SDL_Thread *g_ThreadId;
 extern unsigned *g_ulDualCoreMsg;
