@@ -25,24 +25,37 @@ FUZZ_PACKAGES = clang
 
 # For the handheld programs: the bare-metal ARM compiler with newlib and
 # libstdc++, qemu to run ARM programs here, and dpkg-dev to unpack libmikmod's
-# source, which is fetched with a source list of our own (the machine's apt
-# set-up is left as it is) and kept in $(ARM_MIKMOD).
+# source (see mikmod-source).
 GPE_PACKAGES = gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib \
                qemu-user qemu-system-arm dpkg-dev
-ARM_MIKMOD_VERSION = 3.3.11.1
-ARM_MIKMOD = $(ARM_BUILD)/libmikmod
-ARM_MIKMOD_SRC = $(ARM_MIKMOD)/libmikmod-$(ARM_MIKMOD_VERSION)
-ARM_APT = -o Dir::Etc::SourceList=$(abspath $(ARM_MIKMOD))/sources.list -o Dir::Etc::SourceParts=/dev/null \
-          -o Dir::State::Lists=$(abspath $(ARM_MIKMOD))/lists -o Dir::Cache=$(abspath $(ARM_MIKMOD))/cache \
-          -o Debug::NoLocking=1 -o APT::Sandbox::User=root
+# libmikmod's source for the handheld and browser builds, fetched with a
+# source list of our own (the machine's apt set-up is left as it is) and kept
+# in $(MIKMOD).
+MIKMOD_VERSION = 3.3.11.1
+MIKMOD = build-src/libmikmod
+MIKMOD_SRC = $(MIKMOD)/libmikmod-$(MIKMOD_VERSION)
+MIKMOD_APT = -o Dir::Etc::SourceList=$(abspath $(MIKMOD))/sources.list -o Dir::Etc::SourceParts=/dev/null \
+             -o Dir::State::Lists=$(abspath $(MIKMOD))/lists -o Dir::Cache=$(abspath $(MIKMOD))/cache \
+             -o Debug::NoLocking=1 -o APT::Sandbox::User=root
+
+# For the browser program: emscripten (with its clang, binaryen and node),
+# and for its tests Chromium driven through ChromeDriver by Selenium.
+WEB_BUILD ?= build-web
+WEB_PACKAGES = emscripten dpkg-dev
+WEB_TEST_PACKAGES = $(WEB_PACKAGES) chromium chromium-driver python3-selenium
+# Debian's emscripten runs its JavaScript tools with node and finds their
+# modules (acorn) where Debian's node looks; a node from elsewhere is shown
+# the same folder.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+WEB_PORT ?= 8000
 
 # What the desktop program is made from (a change in any of them rebuilds it).
 PROGRAM_SOURCES = CMakeLists.txt Makefile cmake shell lowlevel coprocessor tools menu parts assets
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages configure build gpe program run test ci-check golden armcount \
-        video asan tsan fuzz bench timing clean
+.PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages mikmod-source configure build gpe program run test \
+        ci-check golden armcount video web serve web-test asan tsan fuzz bench timing clean
 
 all: build
 
@@ -75,15 +88,18 @@ install-packages:
 
 gpe-deps:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(GPE_PACKAGES)"
-	@if [ ! -f $(ARM_MIKMOD_SRC)/include/mikmod.h ]; then \
-	  echo "Fetching libmikmod's source into $(ARM_MIKMOD)"; \
-	  rm -rf $(ARM_MIKMOD) && mkdir -p $(ARM_MIKMOD)/lists/partial $(ARM_MIKMOD)/cache/archives/partial && \
+	@$(MAKE) --no-print-directory mikmod-source
+
+mikmod-source:
+	@if [ ! -f $(MIKMOD_SRC)/include/mikmod.h ]; then \
+	  echo "Fetching libmikmod's source into $(MIKMOD)"; \
+	  rm -rf $(MIKMOD) && mkdir -p $(MIKMOD)/lists/partial $(MIKMOD)/cache/archives/partial && \
 	  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-	    > $(ARM_MIKMOD)/sources.list && \
-	  apt-get $(ARM_APT) update -q && \
-	  cd $(ARM_MIKMOD) && apt-get $(ARM_APT) source -q libmikmod=$$(apt-cache $(ARM_APT) showsrc libmikmod | \
-	    sed -n 's/^Version: \($(ARM_MIKMOD_VERSION)-.*\)/\1/p' | head -n 1) && \
-	  test -f libmikmod-$(ARM_MIKMOD_VERSION)/include/mikmod.h; \
+	    > $(MIKMOD)/sources.list && \
+	  apt-get $(MIKMOD_APT) update -q && \
+	  cd $(MIKMOD) && apt-get $(MIKMOD_APT) source -q libmikmod=$$(apt-cache $(MIKMOD_APT) showsrc libmikmod | \
+	    sed -n 's/^Version: \($(MIKMOD_VERSION)-.*\)/\1/p' | head -n 1) && \
+	  test -f libmikmod-$(MIKMOD_VERSION)/include/mikmod.h; \
 	fi
 
 # Configures $(BUILD) with the tests, every time: a few seconds, and a
@@ -104,7 +120,7 @@ gpe: build gpe-deps
 	@if [ -f $(ARM_BUILD)/CMakeCache.txt ] && ! grep -q 'arm-gp2x.cmake' $(ARM_BUILD)/CMakeCache.txt; then \
 	  rm -rf $(ARM_BUILD)/CMakeCache.txt $(ARM_BUILD)/CMakeFiles; fi
 	cmake -S . -B $(ARM_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/arm-gp2x.cmake \
-	  -DORV_MIKMOD_SOURCE=$(abspath $(ARM_MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
+	  -DORV_MIKMOD_SOURCE=$(abspath $(MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD))
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 
 # Only the desktop program (make run, make video); the build is skipped at
@@ -149,6 +165,29 @@ video:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
 	@$(MAKE) --no-print-directory program
 	cd $(BUILD) && ORVALITH_VIDEO='$(CURDIR)/TheOrvalith.mp4' ORVALITH_VIDEO_LAYOUT='$(VIDEO_LAYOUT)' ./TheOrvalith.exe
+
+# The browser program: $(WEB_BUILD)/index.html with TheOrvalith.js and
+# TheOrvalith.wasm (emscripten). The asset generators run from the native
+# build, which is made first.
+web: run-deps
+	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_PACKAGES)"
+	@$(MAKE) --no-print-directory mikmod-source program
+	$(WEB_ENV) cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake \
+	  -DORV_MIKMOD_SOURCE=$(abspath $(MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD)) --log-level=WARNING
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/TheOrvalith.js $(WEB_BUILD)/TheOrvalith.wasm | awk '{print $$5, $$9}'
+
+# A quick look: the page on http://localhost:$(WEB_PORT)/ (Ctrl-C ends it).
+serve: web
+	@echo "The Orvalith: http://localhost:$(WEB_PORT)/"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The browser program in headless Chromium: the page loads cleanly, its
+# frames equal the desktop program's, keys and clicks reach the demo, the
+# music's audio runs.
+web-test: web
+	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_TEST_PACKAGES)"
+	/usr/bin/python3 tests/web/test_web.py --page $(WEB_BUILD) --desktop $(BUILD)/TheOrvalith.exe
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON
@@ -201,4 +240,4 @@ armcount: gpe
 	python3 tools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WEB_BUILD) build-src
