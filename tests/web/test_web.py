@@ -126,7 +126,7 @@ def start_chromium(profile):
     # Flags that keep Chromium off the network (none is reachable) and alone.
     for flag in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--mute-audio', '--window-size=1400,900', f'--user-data-dir={profile}'):
+                 '--mute-audio', '--window-size=1400,1000', f'--user-data-dir={profile}'):
         options.add_argument(flag)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
@@ -231,6 +231,20 @@ class WebPage(unittest.TestCase):
         self.wait_for('return window.exitCode !== null', 'the demo to end')
         self.assertEqual(self.browser.execute_script('return window.exitCode'), 0)
         self.assertIn('The end', self.page_text())
+
+    def test_a_click_on_the_exit_zone_ends_the_demo(self):
+        # The window's picture is scaled on the page: the click lands on the
+        # EXIT button of the drawn handheld (window x 3-15, y 191-237) only
+        # when the page and the program agree on where it is.
+        self.open('?mode=0&sound=nosound', wanted=[])
+        self.wait_for('return window.frame >= 10', 'the demo to run')
+        canvas = self.browser.find_element(By.ID, 'canvas')
+        scale = self.browser.execute_script('return arguments[0].getBoundingClientRect().width / 660', canvas)
+        self.assertEqual(scale, 2)  # the page fills its 1400x1000 window by a whole factor
+        ActionChains(self.browser).move_to_element_with_offset(
+            canvas, int((9 - 330) * scale), int((214 - 190) * scale)).click().perform()
+        self.wait_for('return window.exitCode !== null', 'the demo to end')
+        self.assertEqual(self.browser.execute_script('return window.exitCode'), 0)
 
     def test_audio_runs_after_a_click(self):
         self.open('?mode=0', wanted=[])
