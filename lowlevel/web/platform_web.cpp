@@ -62,9 +62,13 @@ EM_JS(void, WebSetTitle, (const char *caption), { document.title = UTF8ToString(
 // Over the canvas only (SDL's own hiding would lock the pointer).
 EM_JS(void, WebShowCursor, (int show), { Module['canvas'].style.cursor = show ? '' : 'none'; });
 
+// emscripten's SDL_WasInit starts SDL itself and always says yes: the layer
+// keeps its own note.
+static bool s_bStarted = false;
+
 int PLAT_Init(void)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
+    if (s_bStarted)
         return 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         printf("Could not start the video driver: %s\n", SDL_GetError());
@@ -73,11 +77,13 @@ int PLAT_Init(void)
     WebSetUpCanvas();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     s_ulPresented = 0;
+    s_bStarted = true;
     return 0;
 }
 
 void PLAT_Quit(void)
 {
+    s_bStarted = false;
     s_Screen = 0;
     free(s_pFramePixels);
     s_pFramePixels = 0;

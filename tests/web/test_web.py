@@ -169,9 +169,6 @@ class WebPage(unittest.TestCase):
     def page_text(self):
         return self.browser.execute_script('return document.body.innerText')
 
-    def errors(self):
-        return [e['message'] for e in self.browser.get_log('browser') if e['level'] == 'SEVERE']
-
     def frames(self, wanted):
         self.wait_for(f'return {list(wanted)}.every(n => window.grab[n] !== undefined)', f'frames {list(wanted)}')
         grabbed = self.browser.execute_script('return window.grab')
@@ -189,9 +186,13 @@ class WebPage(unittest.TestCase):
     # ---- the tests ------------------------------------------------------------------------------
 
     def test_page_loads_and_plays_without_console_errors(self):
-        self.open('?mode=0&clock=fixed&sound=nosound', wanted=[120])
-        self.frames([120])
-        self.assertEqual(self.errors(), [])
+        self.open('?mode=0&clock=fixed&sound=nosound', wanted=[])
+        self.wait_for('return window.frame >= 120', 'two seconds of the demo')
+        log = self.browser.get_log('browser')
+        self.assertEqual([e['message'] for e in log if e['level'] == 'SEVERE'], [])
+        # Each frame is written to the canvas, never read back from it first
+        # (Chromium warns about repeated readbacks, which cost milliseconds).
+        self.assertEqual([e['message'] for e in log if 'getImageData' in e['message']], [])
         self.assertEqual(self.browser.title, 'The Orvalith by Zolvane + Kalmeth + Ostrel')
 
     def test_frames_equal_the_desktop_programs(self):
