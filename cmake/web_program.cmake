@@ -9,7 +9,7 @@ list(FILTER ORV_WEB_SOURCES EXCLUDE REGEX "/zol_dualcoreThread\\.cpp$|/zol_lowLe
 find_path(ORV_WEB_SDL_INCLUDE SDL.h PATH_SUFFIXES SDL REQUIRED)
 
 add_executable(TheOrvalith_web ${CMAKE_SOURCE_DIR}/shell/main.cpp ${ORV_WEB_SOURCES} $<TARGET_OBJECTS:orvalith_engine>
-               ${ORV_ASSET_OBJECTS} ${ORV_WEB_DIR}/platform_web.cpp ${ORV_WEB_DIR}/zol_dualcoreInline.cpp
+               ${ORV_ASSET_OBJECTS} ${CMAKE_SOURCE_DIR}/lowlevel/desktop/platform_sdlevents.cpp ${ORV_WEB_DIR}/platform_web.cpp ${ORV_WEB_DIR}/zol_dualcoreInline.cpp
                ${ORV_WEB_DIR}/zol_webSoundOutputs.cpp ${ORV_WEB_DIR}/zol_webVideo.cpp)
 set_target_properties(TheOrvalith_web PROPERTIES OUTPUT_NAME TheOrvalith SUFFIX ".js")
 target_include_directories(TheOrvalith_web PRIVATE ${CMAKE_SOURCE_DIR}/lowlevel/desktop ${ORV_WEB_SDL_INCLUDE})

@@ -239,44 +239,10 @@ int PLAT_PollEvent(PlatEvent *event)
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return 0;
-    event->key = event->x = event->y = 0;
-    switch (e.type) {
-    case SDL_KEYDOWN:
-        event->type = PLAT_EV_KEYDOWN;
-        event->key = e.key.keysym.sym;
-        break;
-    case SDL_KEYUP:
-        event->type = PLAT_EV_KEYUP;
-        event->key = e.key.keysym.sym;
-        break;
-    case SDL_QUIT:
-        event->type = PLAT_EV_QUIT;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT) {
-            event->type = PLAT_EV_NONE;
-            break;
-        }
-        event->type = e.type == SDL_MOUSEBUTTONDOWN ? PLAT_EV_LEFTDOWN : PLAT_EV_LEFTUP;
-        event->x = e.button.x;
-        event->y = e.button.y;
-        break;
-    default:
-        event->type = PLAT_EV_NONE;
-        break;
-    }
+    PLAT_FromSdlEvent(&e, event);
     return 1;
 }
 
-void PLAT_GetMouse(int *x, int *y, int *leftHeld)
-{
-    SDL_PumpEvents();
-    Uint8 buttons = SDL_GetMouseState(x, y);
-    *leftHeld = (buttons & SDL_BUTTON(1)) != 0;
-}
-
-unsigned PLAT_GetTicks(void) { return SDL_GetTicks(); }
 void PLAT_Delay(unsigned ms) { SDL_Delay(ms); }
 
 // ---- The start-up question, drawn with the console font ----------------------------------

@@ -38,4 +38,8 @@ void PLAT_Delay(unsigned ms);
 // answer it), -1 when the question was closed or the program told to stop.
 int PLAT_AskYesNo(const char *title, const char *text);
 
+// For the layers over SDL (platform_sdlevents.cpp): one of SDL's events as
+// the backend's.
+void PLAT_FromSdlEvent(const SDL_Event *e, PlatEvent *event);
+
 #endif

@@ -140,39 +140,9 @@ int PLAT_PollEvent(PlatEvent *event)
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return 0;
-    event->key = event->x = event->y = 0;
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        event->type = e.type == SDL_KEYDOWN ? PLAT_EV_KEYDOWN : PLAT_EV_KEYUP;
-        event->key = e.key.keysym.sym;
-        break;
-    case SDL_QUIT:
-        event->type = PLAT_EV_QUIT;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        event->type = e.button.button != SDL_BUTTON_LEFT ? PLAT_EV_NONE
-                      : e.type == SDL_MOUSEBUTTONDOWN    ? PLAT_EV_LEFTDOWN
-                                                         : PLAT_EV_LEFTUP;
-        event->x = e.button.x;
-        event->y = e.button.y;
-        break;
-    default:
-        event->type = PLAT_EV_NONE;
-        break;
-    }
+    PLAT_FromSdlEvent(&e, event);
     return 1;
 }
-
-void PLAT_GetMouse(int *x, int *y, int *leftHeld)
-{
-    SDL_PumpEvents();
-    Uint8 buttons = SDL_GetMouseState(x, y);
-    *leftHeld = (buttons & SDL_BUTTON(1)) != 0;
-}
-
-unsigned PLAT_GetTicks(void) { return SDL_GetTicks(); }
 
 // A wait shorter than a display frame is part of the wait for the display
 // that ends every presented frame; a longer one (the title card) is spent
