@@ -31,8 +31,8 @@ EM_JS(void, WebSetUpCanvas, (), {
 // drawing frames; a timer then keeps the demo going at a low pace.
 EM_ASYNC_JS(void, WebWaitForDisplay, (), {
     await new Promise(resolve => {
-        const timer = setTimeout(resolve, 250);
-        requestAnimationFrame(() => { clearTimeout(timer); resolve(); });
+        const frame = requestAnimationFrame(() => { clearTimeout(timer); resolve(); });
+        const timer = setTimeout(() => { cancelAnimationFrame(frame); resolve(); }, 250);
     });
 });
 
