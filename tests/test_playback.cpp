@@ -106,12 +106,7 @@ std::string Probe(const fs::path &file, const std::string &what)
 {
     std::string cmd = "ffprobe -v error " + what + " -of default=noprint_wrappers=1:nokey=1 '" + file.string() + "'";
     std::string out;
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
+    RunCommand(cmd, &out);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

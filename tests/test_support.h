@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "command.h"
 #include "platform_headless.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowlevel.h"
@@ -81,15 +82,7 @@ inline RunResult RunProgramIn(const std::filesystem::path &dir, const std::strin
     std::string cmd = "cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " '" ORV_EXE_PATH
                       "' " + args + " 2>'" + errFile + "'";
     RunResult r{-1, {}};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.status = RunCommand(cmd, &r.out);
     return r;
 }
 

@@ -23,18 +23,6 @@ namespace {
 
 bool Have(const char *program) { return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0; }
 
-std::string Output(const std::string &cmd)
-{
-    std::string out;
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
 // A listening socket in the abstract namespace, where X clients look first
 // for a local display.
 int ListenAbstract(const std::string &name)
@@ -206,7 +194,8 @@ protected:
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         for (int i = 0; i < 100; i++) {
-            std::string id = Output("DISPLAY=" + Name() + " xdotool search --name 'The Orvalith' 2>/dev/null | head -1");
+            std::string id;
+            RunCommand("DISPLAY=" + Name() + " xdotool search --name 'The Orvalith' 2>/dev/null | head -1", &id);
             if (!id.empty()) {
                 id.pop_back();
                 return id;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../command.h"
 #include "zol_lowLevelGP2X.h"
 #include "zol_lowLevelGP2XSim.h"
 #include "zol_lowlevel.h"

@@ -232,21 +232,6 @@ const std::string kGpe = kArmBuild + "/TheOrvalith.gpe", kSimGpe = kArmBuild + "
             GTEST_SKIP() << kArmBuild << " holds no handheld programs: `make gpe` builds them (`make test` does)";     \
     } while (0)
 
-// Runs a command, giving its exit status (-1 when it did not exit) and output.
-int RunCapture(const std::string &cmd, std::string *out)
-{
-    out->clear();
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out->append(buf, n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // What a disassembly shows that the handheld cannot run: instructions beyond
 // ARMv4T (or Thumb code), system calls other than the old ABI's
 // "swi 0x900000 + n", and the addresses of the kernel's user-space helpers
@@ -282,7 +267,7 @@ bool ScanArm(const std::string &file, ArmScan *scan)
         "__gnu_Unwind_Restore_WMMXD", "__gnu_Unwind_Save_WMMXC", "__gnu_Unwind_Restore_WMMXC"};
     static const std::regex function("^[0-9a-f]+ <(.*)>:$");
     std::string out;
-    if (RunCapture("'" ORV_ARM_OBJDUMP "' -d '" + file + "' 2>&1", &out) != 0)
+    if (RunCommand("'" ORV_ARM_OBJDUMP "' -d '" + file + "' 2>&1", &out) != 0)
         return false;
     std::istringstream lines(out);
     std::string line, inFunction;
@@ -464,7 +449,7 @@ TEST(ArmPrograms, HelpOnTheArmV4TModel)
     REQUIRE_ARM_BUILD();
     std::string out;
     const int status =
-        RunCapture("setpriv --bounding-set=-sys_rawio timeout 60 qemu-arm -cpu ti925t '" + kGpe + "' '/?' 2>&1", &out);
+        RunCommand("setpriv --bounding-set=-sys_rawio timeout 60 qemu-arm -cpu ti925t '" + kGpe + "' '/?' 2>&1", &out);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("TheOrvalith.gpe [/?] [/music]"), std::string::npos) << out;
     EXPECT_NE(out.find("/?       HELP (this note)"), std::string::npos) << out;
@@ -494,7 +479,7 @@ TEST(ArmPrograms, SystemLayerOnTheArmV4TModel)
         f.write((const char *)marker, sizeof marker);
     }
     std::string out;
-    const int status = RunCapture("OLDABI_CHECK=yes timeout 60 qemu-arm -cpu ti925t '" + check + "' '" +
+    const int status = RunCommand("OLDABI_CHECK=yes timeout 60 qemu-arm -cpu ti925t '" + check + "' '" +
                                       (dir / "scratch").string() + "' '" + high.string() + "' 2>&1",
                                   &out);
     EXPECT_EQ(status, 0) << out;
