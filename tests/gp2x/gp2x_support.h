@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../bmp.h"
 #include "../command.h"
 #include "zol_lowLevelGP2X.h"
 #include "zol_lowLevelGP2XSim.h"
@@ -44,30 +45,8 @@ protected:
     virtual void Prepare() {}
 };
 
-// The pixel rows of a 24-bit BMP file, as written by both programs.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> pixels; // rows bottom up, 3 bytes a pixel
-};
-
-inline bool ReadBMP(const std::string &path, Picture *p)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
-        return false;
-    auto u32 = [&](size_t at) { return (unsigned)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24; };
-    p->w = (int)u32(18);
-    p->h = (int)u32(22);
-    const size_t bytes = (size_t)p->w * p->h * 3;
-    if (b.size() < 54 + bytes)
-        return false;
-    p->pixels.assign(b.begin() + 54, b.begin() + 54 + (long)bytes);
-    return true;
-}
-
 // Number of pixels that differ, and where the first one is.
-inline int CountDifferences(const Picture &a, const Picture &b, int *firstX, int *firstY)
+inline int CountDifferences(const Image &a, const Image &b, int *firstX, int *firstY)
 {
     if (a.w != b.w || a.h != b.h)
         return -1;
@@ -75,10 +54,10 @@ inline int CountDifferences(const Picture &a, const Picture &b, int *firstX, int
     for (int y = 0; y < a.h; y++)
         for (int x = 0; x < a.w; x++) {
             const size_t at = ((size_t)y * a.w + x) * 3;
-            if (a.pixels[at] != b.pixels[at] || a.pixels[at + 1] != b.pixels[at + 1] || a.pixels[at + 2] != b.pixels[at + 2]) {
+            if (a.px[at] != b.px[at] || a.px[at + 1] != b.px[at + 1] || a.px[at + 2] != b.px[at + 2]) {
                 if (n++ == 0) {
                     *firstX = x;
-                    *firstY = a.h - 1 - y;
+                    *firstY = y;
                 }
             }
         }

@@ -521,12 +521,12 @@ TEST(ArmPrograms, SimulatorOnTheArmV4TModelEqualsTheNativeSimulator)
         for (int i = 1;; i++) {
             char name[32];
             snprintf(name, sizeof name, "_%.6d.bmp", i);
-            Picture native, arm;
-            if (!ReadBMP((dir / ("n" + std::string(name))).string(), &native)) {
+            Image native, arm;
+            if (!LoadBMP((dir / ("n" + std::string(name))).string(), &native)) {
                 EXPECT_FALSE(fs::exists(dir / ("a" + std::string(name)))) << "the ARM program showed more frames";
                 break;
             }
-            ASSERT_TRUE(ReadBMP((dir / ("a" + std::string(name))).string(), &arm)) << name;
+            ASSERT_TRUE(LoadBMP((dir / ("a" + std::string(name))).string(), &arm)) << name;
             int x = -1, y = -1;
             EXPECT_EQ(CountDifferences(native, arm, &x, &y), 0) << name << " first at " << x << "," << y;
             compared++;

@@ -28,17 +28,15 @@ fs::path TempDir(const std::string &name)
     return d;
 }
 
-Picture SimFrame()
+Image SimFrame()
 {
-    Picture p;
+    Image p;
     const unsigned char *f = GP2XSim_Frame(&p.w, &p.h);
-    p.pixels.resize((size_t)p.w * p.h * 3);
-    for (int y = 0; y < p.h; y++) // BMP rows run bottom up
-        memcpy(&p.pixels[(size_t)(p.h - 1 - y) * p.w * 3], f + (size_t)y * p.w * 3, (size_t)p.w * 3);
+    p.px.assign(f, f + (size_t)p.w * p.h * 3);
     return p;
 }
 
-void ExpectSame(const Picture &desktop, const Picture &sim, const std::string &what)
+void ExpectSame(const Image &desktop, const Image &sim, const std::string &what)
 {
     int x = -1, y = -1;
     const int n = CountDifferences(desktop, sim, &x, &y);
@@ -73,8 +71,8 @@ TEST_P(GP2XScene, ControlsSceneEqualsTheDesktopCompositor)
     const Mode m = GetParam();
     display_scene::BuildControlsScene(m.code, GP2XSim_Video());
     ZOL_WaitVSync();
-    Picture desktop;
-    ASSERT_TRUE(ReadBMP((s_dir / ("d_controls_" + std::string(m.name) + "_000000.bmp")).string(), &desktop));
+    Image desktop;
+    ASSERT_TRUE(LoadBMP((s_dir / ("d_controls_" + std::string(m.name) + "_000000.bmp")).string(), &desktop));
     ExpectSame(desktop, SimFrame(), std::string("controls ") + m.name);
 }
 
@@ -83,8 +81,8 @@ TEST_P(GP2XScene, ControllerFrameEqualsTheDesktopCompositor)
     const Mode m = GetParam();
     display_scene::BuildDisplayScene(m.code, GP2XSim_Video());
     ZOL_WaitVSync();
-    Picture desktop;
-    ASSERT_TRUE(ReadBMP((s_dir / ("d_" + std::string(m.name) + "_000000.bmp")).string(), &desktop));
+    Image desktop;
+    ASSERT_TRUE(LoadBMP((s_dir / ("d_" + std::string(m.name) + "_000000.bmp")).string(), &desktop));
     ExpectSame(desktop, SimFrame(), m.name);
 }
 
@@ -124,9 +122,9 @@ TEST_P(GP2XWholeDemo, SimulatorCapturesEqualTheDesktopProgram)
         const std::string bd((std::istreambuf_iterator<char>(fd)), std::istreambuf_iterator<char>());
         const std::string bs((std::istreambuf_iterator<char>(fsim)), std::istreambuf_iterator<char>());
         if (bd != bs) {
-            Picture pd, ps;
-            ReadBMP(d.string(), &pd);
-            ReadBMP(s.string(), &ps);
+            Image pd, ps;
+            LoadBMP(d.string(), &pd);
+            LoadBMP(s.string(), &ps);
             ExpectSame(pd, ps, std::string(m.name) + name);
             ADD_FAILURE() << m.name << name << " differs (" << bd.size() << " and " << bs.size() << " bytes)";
         }
