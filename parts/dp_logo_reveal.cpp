@@ -63,27 +63,41 @@ void PrepareLogo(int logo)
     }
 }
 
-// Packed sum times the gain f, back to RGB565 with saturation. 'corr' is taken
-// off each field first (never below zero).
-static unsigned short Decode(unsigned S, unsigned corr, unsigned f)
+// The three 10-bit fields of a packed sum, 'corr' taken off each first
+// (never below zero).
+static inline void Fields(unsigned S, unsigned corr, unsigned *R, unsigned *G, unsigned *B)
 {
-    unsigned R = (S >> 20) & 0x3FF, G = (S >> 10) & 0x3FF, B = S & 0x3FF;
+    *R = (S >> 20) & 0x3FF;
+    *G = (S >> 10) & 0x3FF;
+    *B = S & 0x3FF;
     if (corr) {
         const unsigned cR = (corr >> 20) & 0x3FF, cG = (corr >> 10) & 0x3FF, cB = corr & 0x3FF;
-        R = R > cR ? R - cR : 0;
-        G = G > cG ? G - cG : 0;
-        B = B > cB ? B - cB : 0;
+        *R = *R > cR ? *R - cR : 0;
+        *G = *G > cG ? *G - cG : 0;
+        *B = *B > cB ? *B - cB : 0;
     }
-    R *= f;
-    G *= f;
-    B *= f;
-    if (R >= 0x10000)
-        R = 0xFF00;
-    if (G >= 0x10000)
-        G = 0xFFFF;
-    if (B >= 0x10000)
-        B = 0xFFFF;
-    return (unsigned short)((R & 0xF800) | (((G >> 8) & 0xFC) << 3) | ((B >> 8) >> 3));
+}
+
+// A field value times the gain (x), as its share of the RGB565 pixel, with
+// saturation.
+static inline unsigned short Red565(unsigned x) { return (unsigned short)(x >= 0x10000 ? 0xF800 : x & 0xF800); }
+static inline unsigned short Green565(unsigned x)
+{
+    const unsigned sat = x >= 0x10000 ? 0xFFFF : x;
+    return (unsigned short)(((sat >> 8) & 0xFC) << 3);
+}
+static inline unsigned short Blue565(unsigned x)
+{
+    const unsigned sat = x >= 0x10000 ? 0xFFFF : x;
+    return (unsigned short)((sat >> 8) >> 3);
+}
+
+// Packed sum times the gain f, back to RGB565 with saturation.
+static unsigned short Decode(unsigned S, unsigned corr, unsigned f)
+{
+    unsigned R, G, B;
+    Fields(S, corr, &R, &G, &B);
+    return (unsigned short)(Red565(R * f) | Green565(G * f) | Blue565(B * f));
 }
 
 // Decode as three table reads: for one gain f, each field value's share of the
@@ -101,10 +115,9 @@ static const DecodeTables &DecodeFor(int r, unsigned f)
     DecodeTables &t = s_decode[r];
     if (!t.built || t.f != f) {
         for (unsigned v = 0; v < 1024; v++) {
-            const unsigned x = v * f, sat = x >= 0x10000 ? 0xFFFF : x;
-            t.red[v] = (unsigned short)(x >= 0x10000 ? 0xF800 : x & 0xF800);
-            t.green[v] = (unsigned short)(((sat >> 8) & 0xFC) << 3);
-            t.blue[v] = (unsigned short)((sat >> 8) >> 3);
+            t.red[v] = Red565(v * f);
+            t.green[v] = Green565(v * f);
+            t.blue[v] = Blue565(v * f);
         }
         t.f = f;
         t.built = 1;
@@ -114,13 +127,8 @@ static const DecodeTables &DecodeFor(int r, unsigned f)
 
 static inline unsigned short DecodeWith(const DecodeTables &t, unsigned S, unsigned corr)
 {
-    unsigned R = (S >> 20) & 0x3FF, G = (S >> 10) & 0x3FF, B = S & 0x3FF;
-    if (corr) {
-        const unsigned cR = (corr >> 20) & 0x3FF, cG = (corr >> 10) & 0x3FF, cB = corr & 0x3FF;
-        R = R > cR ? R - cR : 0;
-        G = G > cG ? G - cG : 0;
-        B = B > cB ? B - cB : 0;
-    }
+    unsigned R, G, B;
+    Fields(S, corr, &R, &G, &B);
     return (unsigned short)(t.red[R] | t.green[G] | t.blue[B]);
 }
 
