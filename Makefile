@@ -8,7 +8,7 @@ ARM_BUILD  ?= build-arm
 FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_TIME  ?= 60
-FUZZ_TARGETS = parseconfig osd_spu compositor blitter module_reader
+FUZZ_TARGETS = parseconfig osd_spu compositor blitter module_reader settings
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 # What the desktop program needs (make run, make video).

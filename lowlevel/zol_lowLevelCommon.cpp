@@ -98,6 +98,20 @@ int ZOL_SetOSDPaletteUsingRGB(unsigned short first, const unsigned *rgbaColours,
 
 // ---- Capture settings ------------------------------------------------------------------
 
+int ZOL_ParseCaptureEvery(const char *text)
+{
+    if (!text)
+        return -1;
+    long long n = 0;
+    int digits = 0;
+    for (const char *p = text; *p; p++, digits++) {
+        if (*p < '0' || *p > '9' || digits >= 8)
+            return -1;
+        n = n * 10 + (*p - '0');
+    }
+    return digits > 0 && n >= 1 && n <= ZOL_CAPTURE_EVERY_MAX ? (int)n : -1;
+}
+
 int ZOL_ParseCaptureFrames(const char *text, unsigned *frames, int max)
 {
     if (!text || !*text)

@@ -20,6 +20,9 @@ extern const signed char g_scHUETable[256];
 int ZOL_ParseCaptureFrames(const char *text, unsigned *frames, int max);
 // 1 when frame is among the count sorted frames.
 int ZOL_CaptureFrameListed(const unsigned *frames, int count, unsigned frame);
+// ORVALITH_CAPTURE_EVERY: a whole number from 1 to ZOL_CAPTURE_EVERY_MAX, or -1 for any other text.
+#define ZOL_CAPTURE_EVERY_MAX 1000000
+int ZOL_ParseCaptureEvery(const char *text);
 
 #ifdef __cplusplus
 }

@@ -12,9 +12,10 @@ extern "C" {
 
 // "TheOrvalith.exe" or "TheOrvalith.gpe", for the banner line.
 const char *ZOL_Sys_ProgramName(void);
-// Before anything is initialised: checks the program's environment settings;
-// on a bad value prints one line naming what is allowed and returns 1.
-int ZOL_Sys_CheckSettings(void);
+// Which environment settings the program uses (ZOL_USES_* of zol_settings.h)
+// and the ORVALITH_SOUND values it accepts (0-terminated); the shell checks
+// them with ZOL_CheckSettings before anything is initialised.
+unsigned ZOL_Sys_Settings(const char *const **sounds);
 // Before anything is initialised: the display-mode code the user chose
 // (desktop), or 0 where the mode comes from the display later (handheld);
 // -1 after saying why when a setting names no valid mode.

@@ -2,6 +2,7 @@
 // player set-up, extraction to disk and the menu's volume and pause hooks.
 #include "zol_music.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -93,8 +94,8 @@ void IncMikMod_LoadMainMusic(void)
 int IncMikMod_ExtractMainMusic(void)
 {
     if (ZOL_WriteFileAtomic("TheOrvalith.it", g_pMainMusic, (unsigned long)g_nMainMusicLength, 1) != 0) {
-        printf("Error: could not write on disk.\n");
-        return -1;
+        printf("Error: could not write on disk (%s).\n", strerror(errno));
+        return 1;
     }
     printf("Music saved -- Enjoy!!!\n");
     return 0;

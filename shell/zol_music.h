@@ -30,7 +30,8 @@ BOOL MIKMOD_MEM_EOF(MREADER *reader);
 void IncMikMod_PrepareMainMusicMREADER(void);
 void IncMikMod_LoadMainMusic(void);
 // Writes the module to "TheOrvalith.it" in the working directory and says so;
-// returns the process exit status (0, or -1 when the file cannot be written).
+// returns the process exit status (0, or 1 after the reason when the file
+// cannot be written).
 int IncMikMod_ExtractMainMusic(void);
 // Prepares the reader, registers libmikmod's PulseAudio, ALSA, SDL and
 // silent drivers and its Impulse Tracker loader, sets the mixer up and starts

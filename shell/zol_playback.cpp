@@ -39,12 +39,12 @@ static bool ParseMs(const char *text, unsigned lo, unsigned hi, unsigned *value)
     return true;
 }
 
-int ZOL_ReadPlayback(ZOL_Playback *p)
+int ZOL_ReadPlayback(ZOL_Playback *p, int records)
 {
     p->part = -1;
     p->startMs = 0;
     p->endMs = ZOL_DEMO_END_MS;
-    p->video = Setting("ORVALITH_VIDEO");
+    p->video = records ? Setting("ORVALITH_VIDEO") : 0;
     p->videoPanel = 0;
 
     const char *part = Setting("ORVALITH_PART"), *partMs = Setting("ORVALITH_PART_MS");
@@ -86,7 +86,7 @@ int ZOL_ReadPlayback(ZOL_Playback *p)
         }
     }
 
-    const char *layout = Setting("ORVALITH_VIDEO_LAYOUT");
+    const char *layout = records ? Setting("ORVALITH_VIDEO_LAYOUT") : 0;
     if (layout) {
         if (strcmp(layout, "panel") != 0 && strcmp(layout, "tv") != 0) {
             printf("ORVALITH_VIDEO_LAYOUT must be tv or panel.\n");

@@ -20,9 +20,10 @@ typedef struct ZOL_Playback {
 // The names of the timeline entries as their functions spell them, in table order.
 extern const char *const g_ZOL_PART_NAMES[];
 
-// Reads and checks the settings. On a bad value prints a line naming what is
-// allowed and returns 1; otherwise fills *p and returns 0.
-int ZOL_ReadPlayback(ZOL_Playback *p);
+// Reads and checks the settings (the recording's only where the program
+// records). On a bad value prints a line naming what is allowed and returns
+// 1; otherwise fills *p and returns 0.
+int ZOL_ReadPlayback(ZOL_Playback *p, int records);
 
 // Recording cost of the frame at demo time t, relative to the intro's (10),
 // and the cost of every frame a recording of *p takes: the pace of the work

@@ -24,6 +24,7 @@
 #include "zol_lowlevel.h"
 #include "zol_music.h"
 #include "zol_playback.h"
+#include "zol_settings.h"
 #include "zol_system.h"
 #include "zol_tinymenu_vol.h"
 
@@ -52,6 +53,23 @@ static void FeedMusic()
         MikMod_Update();
 }
 
+// SIGINT (Ctrl-C) and SIGTERM (kill) end the demo through the normal
+// shutdown, in every program alike. The desktop's window system already
+// answers them (SDL turns them into a quit event, which the input reads as
+// the exit request); where nothing answers them the shell does, at the next
+// frame. A signal the program was started to ignore stays ignored.
+static volatile sig_atomic_t s_nStopSignal = 0;
+static void OnStopSignal(int sig) { s_nStopSignal = sig; }
+static void AnswerStopSignals()
+{
+    static const int signals[] = {SIGINT, SIGTERM};
+    for (int sig : signals) {
+        void (*old)(int) = signal(sig, OnStopSignal);
+        if (old != SIG_DFL && old != SIG_ERR)
+            signal(sig, old);
+    }
+}
+
 int ZOL_DemoMain(int argc, char **argv)
 {
     // Every line reaches the terminal, file or pipe as it is printed, also
@@ -75,8 +93,12 @@ int ZOL_DemoMain(int argc, char **argv)
             extract = true;
     }
 
+    // Every setting is checked before anything opens; one the program does
+    // not use is named as ignored.
+    const char *const *sounds = 0;
+    const unsigned uses = ZOL_Sys_Settings(&sounds);
     ZOL_Playback play;
-    if (ZOL_ReadPlayback(&play) != 0 || ZOL_Sys_CheckSettings() != 0)
+    if (ZOL_CheckSettings(uses, sounds) != 0 || ZOL_ReadPlayback(&play, (uses & ZOL_USES_VIDEO) != 0) != 0)
         return 1;
     // A recording plays unseen on the fixed clock; its layout sets the mode.
     if (play.video) {
@@ -101,6 +123,8 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_Sys_End();
         return 1;
     }
+    s_nStopSignal = 0;
+    AnswerStopSignals();
     if (ZOL_CheckOpen2X(1, 1) == 13) {
         ZOL_FreeLowLevelAPI(1);
         ZOL_Sys_End();
@@ -151,15 +175,22 @@ int ZOL_DemoMain(int argc, char **argv)
         exit(IncMikMod_ExtractMainMusic());
 
     MODULE *player = 0;
-    bool normalExit = false, reachedEnd = false;
-    if (IncMikMod_InitPlayer() != 0) {
+    bool normalExit = false, reachedEnd = false, coreFailed = false;
+    const bool sound = IncMikMod_InitPlayer() == 0;
+    if (!sound) {
         printf("Could not init sound: %s\n", MikMod_strerror(MikMod_errno));
     } else {
         player = Player_LoadGeneric(&g_MainMusic, 32, 0);
         const void *program;
         unsigned programLength;
         ZOL_Sys_CoprocessorProgram(&program, &programLength);
-        ZOL_DualCoreStart(program, programLength);
+        if (ZOL_DualCoreStart(program, programLength) != 0) {
+            // Without it the light part would wait for ever for its work.
+            printf("Could not start the second core: no thread could be created for it.\n");
+            coreFailed = true;
+        }
+    }
+    if (sound && !coreFailed) {
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
             e.Init(mode);
         for (const ZOL_TimelineEntry &e : g_ZOL_TIMELINE)
@@ -194,7 +225,7 @@ int ZOL_DemoMain(int argc, char **argv)
             }
             unsigned state;
             ZOL_GetGP2XInputState(&state);
-            if (state & ZOL_BTN_EXIT)
+            if ((state & ZOL_BTN_EXIT) || s_nStopSignal)
                 break;
             ZOL_TMV_HandleVolAndTinyMenu(state, previous);
             if (ZOL_TMV_TinyMenu_GetState() == 0) {
@@ -250,7 +281,7 @@ int ZOL_DemoMain(int argc, char **argv)
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
     ZOL_SetDisplayMode(startMode, startDepth);
     // A frame capture that was asked for and failed makes the run a failure.
-    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 ? 0 : 1;
+    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 && !coreFailed ? 0 : 1;
     ZOL_Sys_End();
     return status;
 }

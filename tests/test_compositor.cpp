@@ -536,6 +536,38 @@ TEST_F(Compositor, FirstPlanePriorityPutsPlaneOneOnTop)
     EXPECT_EQ(At(2, 0), Grey(254));
 }
 
+// Neutral picture controls: every pixel of a plane is the integer BT.601
+// conversion of its Y, U and V, sum by sum truncated toward zero, then clamped.
+TEST_F(Compositor, PlaneColoursFollowTheIntegerConversion)
+{
+    RegionsOff();
+    IdentityHue();
+    const int levels[] = {0, 16, 40, 90, 128, 181, 235, 255};
+    const int n = 8, width = 2 * n * n; // a pair of pixels per (U, V); a row per Y
+    for (int r = 0; r < n; r++)
+        for (int k = 0; k < n * n; k++) {
+            unsigned char *q = mem + 0x400000 + r * width * 2 + k * 4;
+            q[0] = (unsigned char)levels[r];
+            q[1] = (unsigned char)levels[k / n];
+            q[2] = (unsigned char)(255 - levels[r]);
+            q[3] = (unsigned char)levels[k % n];
+        }
+    ZOL_SetYUVVideoPlane(1, 1, 0, 0, (unsigned short)(width - 1), (unsigned short)n, (unsigned short)n,
+                         (unsigned short)width, 0x400000, 0, 0, 0x400000, 0, 0);
+    ZOL_SetYUVVideoPlaneScaler(1, 1, 1024, 1024);
+    Compose();
+    auto expected = [](int y, int u, int v) {
+        const int c = 298 * (y - 16), d = u - 128, e = v - 128;
+        auto clamp = [](int x) { return x < 0 ? 0 : x > 255 ? 255 : x; };
+        return BGR{clamp((c + 517 * d) / 256), clamp((c - 100 * d - 208 * e) / 256), clamp((c + 409 * e) / 256)};
+    };
+    for (int r = 0; r < n; r++)
+        for (int x = 0; x < width; x++) {
+            const int y = x % 2 ? 255 - levels[r] : levels[r], u = levels[x / 2 / n], v = levels[x / 2 % n];
+            ASSERT_EQ(At(x, r), expected(y, u, v)) << "Y " << y << " U " << u << " V " << v;
+        }
+}
+
 // ---- Picture controls, OSD and SPU order ---------------------------------------------------------------
 
 TEST_F(Compositor, BrightnessContrastAndHueQuadrants)

@@ -2,6 +2,8 @@
 // the particles, the line physic strands and the test part.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "dp_particles.h"
 #include "dp_splashzol.h"
 #include "dp_testPart.h"
+#include "zol_basictools.h"
 #include "test_support.h"
 #include "zol_basictools.h"
 #include "zol_lowLevelDbg.h"
@@ -223,6 +226,33 @@ TEST_F(Particles, AShapePutInTheTableDrawsOnlyInsideTheOsdArea)
     for (int i = 0; i < 720 * 288; i++)
         lit += mem[0x15000C + i] != 0;
     EXPECT_GT(lit, 1000);
+}
+
+// Scene 4 with a one-pixel shape: every particle whose pixel no other one
+// shares shows there in its own colour, (i mod 32) + 1, at the place the
+// scene's rule gives.
+TEST_F(Particles, FourthSceneColoursEachParticleByItsIndex)
+{
+    g_sprdef[0][0] = 0;
+    g_sprdef[0][1] = 1;
+    const int t = 40000 - 30000, W = 320, H = 240;
+    ZOL_DP_Particles_Paint(40000, 0, 0);
+    const unsigned char *area = mem + g_ulOSDHeaderEvenField + 12;
+    std::map<int, std::vector<int>> byOffset;
+    for (int i = 0; i < 1500; i++) {
+        const int x = _intcos(140 - (i >> 5), t + 40 * i, 5000) + 156;
+        const int y = _intsin((x >> 6) + _intcos(25, 3 * t + 4 * i, 10000) + 50, t + 120 * i, 5000) -
+                      _intsin(20, t + 8192 * i, 15000) / 16 + 120;
+        if (y >= 0 && y < H && x >= 0 && x < W)
+            byOffset[y * W + x].push_back(i);
+    }
+    int checked = 0;
+    for (const auto &[offset, particles] : byOffset)
+        if (particles.size() == 1) {
+            EXPECT_EQ(area[offset], particles[0] % 32 + 1) << "particle " << particles[0];
+            checked++;
+        }
+    EXPECT_GT(checked, 500);
 }
 
 // ---- Line physic and test part ---------------------------------------------------------

@@ -100,6 +100,12 @@ TEST(DrawLine, EndCasesOn320x240)
          {{20, 230}, {19, 231}, {18, 232}, {17, 233}, {16, 234}, {15, 235}, {14, 236}, {13, 237}, {12, 238},
           {11, 239}}},
         {"entirely above", 10, -50, 40, -20, {}},
+        // Clipped where the slope is negative: the offset at the edge and
+        // each step's are truncated toward zero, not floored.
+        {"rises in from the left", -3, 6, 9, 0,
+         {{0, 5}, {1, 5}, {2, 4}, {3, 4}, {4, 3}, {5, 3}, {6, 2}, {7, 2}, {8, 1}, {9, 1}}},
+        {"comes down through the top leaning left", 6, -3, 0, 9,
+         {{5, 0}, {5, 1}, {4, 2}, {4, 3}, {3, 4}, {3, 5}, {2, 6}, {2, 7}, {1, 8}, {1, 9}}},
     };
     for (const LineCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,8 +147,8 @@ TEST_F(Files, MusicExtractionOnAFullDiskKeepsTheEarlierModule)
                       "SDL_AUDIODRIVER=dummy ORVALITH_CLOCK=fixed '" ORV_EXE_PATH "' /MUSIC > out.txt 2>&1";
     int st = system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 255);
-    EXPECT_NE(ReadAll(dir / "out.txt").find("Error: could not write on disk.\n"), std::string::npos);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(ReadAll(dir / "out.txt").find("Error: could not write on disk (File too large).\n"), std::string::npos);
     EXPECT_EQ(ReadAll(dir / "TheOrvalith.it"), "earlier");
     EXPECT_EQ(CountEntries(dir), 2u); // the module and out.txt, no temporary file
 
@@ -204,7 +204,7 @@ TEST(Settings, CaptureEveryTakesWholeNumbersInItsRange)
     } cases[] = {{"1", 1}, {"60", 60}, {"1000000", 1000000}, {"abc", -1}, {"0", -1}, {"-1", -1},
                  {"3000000000", -1}, {"1000001", -1}, {"1x", -1}, {" 1", -1}, {"", -1}, {"00000000000001", -1}};
     for (const Case &c : cases)
-        EXPECT_EQ(ZOL_WinParseCaptureEvery(c.text), c.expected) << c.text;
+        EXPECT_EQ(ZOL_ParseCaptureEvery(c.text), c.expected) << c.text;
 }
 
 TEST(Settings, CaptureFramesTakesAListOfFrameNumbers)
@@ -312,7 +312,7 @@ TEST_F(Files, FileSizeLimitFailsTheWriteNotTheProgram)
         int status;
     } cases[] = {
         {"ORVALITH_MODE=26 ORVALITH_END=100 ORVALITH_CAPTURE=f", "", "Capture stopped: could not write f_000000.bmp", 1},
-        {"", "/MUSIC", "Error: could not write on disk.\n", 255},
+        {"", "/MUSIC", "Error: could not write on disk (File too large).\n", 1},
     };
     // The program inherits the signal's default action (a shell cannot reset
     // one its parent ignores).

@@ -206,6 +206,118 @@ TEST_F(Playback, FailingEncoderLeavesNoFile)
     }
 }
 
+// An encoder that writes what it was given instead of a video. Its first
+// run (the picture from its input) writes the number of bytes of picture;
+// the second (joining picture and sound) runs `join` with $v the picture's
+// file, $s the sound's and $out the output. Like ffmpeg it writes through
+// whatever its output name leads to, and fails on a missing input.
+void WriteEncoder(const fs::path &file, const std::string &join)
+{
+    std::ofstream(file) << "#!/bin/sh\nset -e\nprev=; v=; s=\n"
+                           "for a; do\n"
+                           "  if [ \"$prev\" = -i ]; then if [ -z \"$v\" ]; then v=$a; else s=$a; fi; fi\n"
+                           "  prev=$a; out=$a\n"
+                           "done\n"
+                           "out=${out#file:}; v=${v#file:}; s=${s#file:}\n"
+                           "if [ \"$v\" = pipe:0 ]; then n=$(wc -c); echo \"picture $n\" >\"$out\"; exit 0; fi\n"
+                        << join << "\n";
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+// The joined file says how much picture and sound it was given.
+void WriteCountingEncoder(const fs::path &file)
+{
+    WriteEncoder(file, "p=$(cat \"$v\"); n=$(wc -c <\"$s\"); echo \"$p sound $n\" >\"$out\"");
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// Links planted at the names a recording's temporaries once had, and at the
+// destination, lead outside: nothing is written through them, the
+// destination becomes the recording itself, and only the planted links stay.
+TEST_F(Playback, RecordingNeverWritesThroughPlantedLinks)
+{
+    WriteCountingEncoder(dir / "encoder");
+    fs::create_directories(dir / "outside");
+    const char *planted[] = {"v.mp4.sound.part", "v.mp4.video.part", "v.mp4.part", "v.mp4"};
+    for (const char *name : planted) {
+        std::ofstream(dir / "outside" / name) << "keep";
+        fs::create_symlink(dir / "outside" / name, dir / name);
+    }
+    RunResult r = Run("ORVALITH_VIDEO=v.mp4 ORVALITH_START=30000 ORVALITH_END=30100 ORVALITH_FFMPEG='" +
+                      (dir / "encoder").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Video written: v.mp4 (6 frames, 0.100 s)"), std::string::npos) << r.out;
+    for (const char *name : planted)
+        EXPECT_EQ(ReadText(dir / "outside" / name), "keep") << name;
+    ASSERT_FALSE(fs::is_symlink(dir / "v.mp4"));
+    EXPECT_EQ(Trimmed(ReadText(dir / "v.mp4")), "picture 6220800 sound 17640");
+    size_t entries = 0;
+    for (auto &e : fs::directory_iterator(dir))
+        entries++;
+    EXPECT_EQ(entries, 6u) << "the encoder, outside/, three planted links and the video";
+}
+
+// Two recordings to one name at once: the file that stays is one of them
+// whole, picture and sound of the same run, and both say so.
+TEST_F(Playback, TwoRecordingsToOneNameDoNotMix)
+{
+    WriteCountingEncoder(dir / "encoder");
+    const std::string common = "cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                               "ORVALITH_SOUND=nosound ORVALITH_VIDEO=v.mp4 ORVALITH_START=30000 ORVALITH_FFMPEG='" +
+                               (dir / "encoder").string() + "' ";
+    const int st = std::system((common + "ORVALITH_END=34000 '" ORV_EXE_PATH "' >a.txt 2>&1 & " + common +
+                                "ORVALITH_END=32000 '" ORV_EXE_PATH "' >b.txt 2>&1; b=$?; wait $!; a=$?; "
+                                "test $a -eq 0 && test $b -eq 0")
+                                   .c_str());
+    EXPECT_EQ(st, 0) << ReadText(dir / "a.txt") << ReadText(dir / "b.txt");
+    EXPECT_NE(ReadText(dir / "a.txt").find("Video written: v.mp4 (240 frames, 4.000 s)"), std::string::npos);
+    EXPECT_NE(ReadText(dir / "b.txt").find("Video written: v.mp4 (120 frames, 2.000 s)"), std::string::npos);
+    const std::string kept = Trimmed(ReadText(dir / "v.mp4"));
+    EXPECT_TRUE(kept == "picture 248832000 sound 705600" || kept == "picture 124416000 sound 352800") << kept;
+    for (auto &e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().rfind("v.mp4.", 0), std::string::npos) << e.path();
+}
+
+// Names that look like options or protocols are files to the encoder.
+TEST_F(Playback, RecordingPathsAreFilesToTheEncoder)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    for (const std::string name : {"-x.mp4", "a:b.mp4", "concat:x.mp4"}) {
+        SCOPED_TRACE(name);
+        RunResult r = Run("ORVALITH_VIDEO='" + name + "' ORVALITH_START=30000 ORVALITH_END=30050");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(ReadText(dir / name).substr(4, 4), "ftyp") << "an MP4 file of that very name";
+    }
+}
+
+// The music starts on the first frame whose demo time passes 2249 ms: on
+// the fixed clock the frame at 2250 ms, whose sound in a recording is the
+// module's first, and the frame before it is silent.
+TEST_F(Playback, MusicStartsOnTheFrameAt2250ms)
+{
+    WriteEncoder(dir / "encoder", "cp \"$s\" \"$out\"");
+    RunResult r = RunProgramIn(dir, "ORVALITH_VIDEO=v.mp4 ORVALITH_START=2000 ORVALITH_END=2400 ORVALITH_FFMPEG='" +
+                                        (dir / "encoder").string() + "'",
+                               "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string pcm = ReadText(dir / "v.mp4");
+    const size_t frameBytes = 735 * 4;
+    ASSERT_EQ(pcm.size(), 24 * frameBytes);
+    auto silent = [&](int frame) {
+        return pcm.substr(frame * frameBytes, frameBytes).find_first_not_of('\0') == std::string::npos;
+    };
+    // Recorded frame k is painted at 2000 + k x 1000 / 60 ms, rounded down: frame 15 at 2250.
+    EXPECT_TRUE(silent(14)) << "2233 ms";
+    EXPECT_FALSE(silent(15)) << "2250 ms";
+}
+
 // A whole-demo recording whose frames take as long as their work says: once
 // the quick intro is recorded, the time left is what the rest really takes,
 // where the pace of the frames so far would promise far less.
@@ -247,7 +359,7 @@ TEST(RecordingEstimate, TimeLeftFollowsTheWorkOfThePartsAhead)
 TEST_F(Playback, CtrlCStopsARecordingLikeAnyOtherStop)
 {
     // Like ffmpeg: takes frames until its input ends; interrupted, it exits with 255.
-    std::ofstream(dir / "encoder") << "#!/bin/sh\ntrap 'exit 255' INT\nfor a; do last=$a; done\n: >\"$last\"\n"
+    std::ofstream(dir / "encoder") << "#!/bin/sh\ntrap 'exit 255' INT\n: >started\n"
                                       "dd of=/dev/null bs=65536 2>/dev/null\nexit 0\n";
     fs::permissions(dir / "encoder", fs::perms::owner_all);
     const pid_t job = StartProgramJob(dir,
@@ -260,9 +372,9 @@ TEST_F(Playback, CtrlCStopsARecordingLikeAnyOtherStop)
                                        {"ORVALITH_FFMPEG", (dir / "encoder").string()}},
                                       dir / "out.txt");
     ASSERT_GT(job, 0);
-    for (int i = 0; i < 2000 && !fs::exists(dir / "demo.mp4.video.part"); i++)
+    for (int i = 0; i < 2000 && !fs::exists(dir / "started"); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(dir / "demo.mp4.video.part")) << "the encoder started";
+    ASSERT_TRUE(fs::exists(dir / "started")) << "the encoder started";
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // some frames on their way
     kill(-job, SIGINT);
     const int status = WaitProgramJob(job, 30);

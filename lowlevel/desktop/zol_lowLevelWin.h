@@ -44,9 +44,6 @@ extern const unsigned DEMOICON[1024];
 int ZOL_WinReadSDLEvent(int wantButtonMode, unsigned *mask, unsigned short *type, unsigned short *code, int *value);
 // Writes the current output frame as a 24-bit BMP; 1 on success, 0 on failure.
 int ZOL_LowLevelAPI_SaveBMP(const char *prefix);
-// ORVALITH_CAPTURE_EVERY: a whole number from 1 to ZOL_CAPTURE_EVERY_MAX, or -1 for any other text.
-#define ZOL_CAPTURE_EVERY_MAX 1000000
-int ZOL_WinParseCaptureEvery(const char *text);
 // Frame capture (zol_lowLevelWinCapture.cpp), shared by the desktop program
 // and the simulated handheld so that both capture alike. The settings
 // ORVALITH_CAPTURE (file name prefix), ORVALITH_CAPTURE_EVERY (keep every

@@ -11,20 +11,6 @@
 #include "zol_file.h"
 #include "zol_lowLevelCommon.h"
 
-int ZOL_WinParseCaptureEvery(const char *text)
-{
-    if (!text)
-        return -1;
-    long long n = 0;
-    int digits = 0;
-    for (const char *p = text; *p; p++, digits++) {
-        if (*p < '0' || *p > '9' || digits >= 8)
-            return -1;
-        n = n * 10 + (*p - '0');
-    }
-    return digits > 0 && n >= 1 && n <= ZOL_CAPTURE_EVERY_MAX ? (int)n : -1;
-}
-
 int ZOL_WinCaptureSettings(const char **prefix, int *every, unsigned *frames, int *count)
 {
     *prefix = 0;
@@ -34,7 +20,7 @@ int ZOL_WinCaptureSettings(const char **prefix, int *every, unsigned *frames, in
     if (!capture || !*capture)
         return 0;
     const char *text = getenv("ORVALITH_CAPTURE_EVERY");
-    const int n = text && *text ? ZOL_WinParseCaptureEvery(text) : 1;
+    const int n = text && *text ? ZOL_ParseCaptureEvery(text) : 1;
     if (n < 1) {
         printf("ORVALITH_CAPTURE_EVERY must be a whole number from 1 to %d, not \"%s\".\n", ZOL_CAPTURE_EVERY_MAX,
                text);

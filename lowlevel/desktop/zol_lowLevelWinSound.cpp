@@ -196,7 +196,7 @@ int ZOL_Sys_StartSound(unsigned short mode, int *libraryStarted)
     for (int i = 0; i < count; i++)
         known = known || strcmp(forced, outputs[i].driver->Alias) == 0;
     if (!known) {
-        printf("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound.\n");
+        printf("ORVALITH_SOUND names no sound output of this program.\n");
         MikMod_errno = MMERR_INVALID_DEVICE;
         return 1;
     }

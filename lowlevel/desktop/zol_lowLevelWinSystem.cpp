@@ -7,11 +7,28 @@
 #include "zol_lowLevelWin.h"
 #include "zol_lowLevelWinSound.h"
 #include "zol_platform.h"
+#include "zol_settings.h"
 #include "zol_system.h"
 
 static SDL_Surface *s_Icon = 0;
 
 const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.exe"; }
+
+// Every setting but the simulated handheld's; the sound outputs are the
+// program's own (the browser has fewer).
+unsigned ZOL_Sys_Settings(const char *const **sounds)
+{
+    static const char *s_names[8];
+    if (!s_names[0]) {
+        int count = 0;
+        const ZOL_WinSoundOutput *outputs = ZOL_WinSoundOutputs(&count);
+        for (int i = 0; i < count && i < 7; i++)
+            s_names[i] = outputs[i].driver->Alias;
+    }
+    *sounds = s_names;
+    return ZOL_USES_CLOCK | ZOL_USES_MODE | ZOL_USES_FULLSCREEN | ZOL_USES_SOUND | ZOL_USES_CAPTURE | ZOL_USES_VIDEO |
+           ZOL_USES_SDL;
+}
 
 // A setting that is present and not empty, or 0 (an empty one counts as unset).
 static const char *Setting(const char *name)
@@ -20,62 +37,14 @@ static const char *Setting(const char *name)
     return v && *v ? v : 0;
 }
 
-static bool OneOf(const char *value, const char *const *allowed)
-{
-    for (; *allowed; allowed++)
-        if (strcmp(value, *allowed) == 0)
-            return true;
-    return false;
-}
-
-static bool ModeRefused(const char *mode)
-{
-    static const char *const modes[] = {"0", "12", "26", 0};
-    if (OneOf(mode, modes))
-        return false;
-    printf("ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"%s\".\n", mode);
-    return true;
-}
-
-int ZOL_Sys_CheckSettings(void)
-{
-    static const char *const yesNo[] = {"yes", "no", 0};
-    static const char *const sounds[] = {"sdl", "pulseaudio", "alsa", "nosound", 0};
-    const char *v;
-    if ((v = Setting("ORVALITH_CLOCK")) && strcmp(v, "fixed") != 0) {
-        printf("ORVALITH_CLOCK must be fixed (or unset for the real clock), not \"%s\".\n", v);
-        return 1;
-    }
-    if ((v = Setting("ORVALITH_MODE")) && ModeRefused(v))
-        return 1;
-    if ((v = Setting("ORVALITH_FULLSCREEN")) && !OneOf(v, yesNo)) {
-        printf("ORVALITH_FULLSCREEN must be yes or no, not \"%s\".\n", v);
-        return 1;
-    }
-    if ((v = Setting("ORVALITH_SOUND")) && !OneOf(v, sounds)) {
-        printf("ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound, not \"%s\".\n", v);
-        return 1;
-    }
-    if ((v = Setting("ORVALITH_CAPTURE")) && strlen(v) > sizeof g_strSaveFilePath - 1) {
-        printf("ORVALITH_CAPTURE must be a file name prefix of at most %u characters, not %u.\n",
-               (unsigned)(sizeof g_strSaveFilePath - 1), (unsigned)strlen(v));
-        return 1;
-    }
-    if ((v = Setting("ORVALITH_CAPTURE_EVERY")) && ZOL_WinParseCaptureEvery(v) < 1) {
-        printf("ORVALITH_CAPTURE_EVERY must be a whole number from 1 to %d, not \"%s\".\n", ZOL_CAPTURE_EVERY_MAX, v);
-        return 1;
-    }
-    return 0;
-}
-
-// The start-up question, or its answer from the environment:
-// ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
+// The start-up question, or its answer from the environment (checked by
+// then): ORVALITH_MODE picks the display-mode code (0, 12 or 26) outright,
 // ORVALITH_FULLSCREEN=yes|no answers the question.
 int ZOL_Sys_AskMode(void)
 {
     const char *mode = Setting("ORVALITH_MODE");
     if (mode)
-        return ModeRefused(mode) ? -1 : atoi(mode);
+        return ZOL_SettingMode(mode);
     const char *full = Setting("ORVALITH_FULLSCREEN");
     if (full)
         return strcmp(full, "yes") == 0 ? 12 : 0;

@@ -2,14 +2,20 @@
 // file. Frames go through a pipe to the ffmpeg encoder (H.264); the sound is
 // kept as raw samples beside it and joined to the picture (AAC in MP4) when
 // the recording ends. Until then everything lives under temporary names
-// next to the destination, so a failed or cut recording leaves no file
-// under the final name.
+// next to the destination, each of them new and of its own (created
+// exclusively, so a link planted beside the destination is never written
+// through, and two recordings to one name never share one), and the final
+// name comes from one rename: a failed or cut recording leaves no file under
+// the final name and none of its temporaries. Every path reaches the encoder
+// as a plain file ("file:"), never as an option or another protocol.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -107,12 +113,40 @@ static bool Reap(pid_t pid, int *exitStatus)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Removes the temporaries made so far (each name is cleared once removed).
 static void RemoveParts()
 {
-    remove(s_Rec.videoPart.c_str());
-    remove(s_Rec.soundPart.c_str());
-    remove(s_Rec.finalPart.c_str());
+    for (std::string *part : {&s_Rec.videoPart, &s_Rec.soundPart, &s_Rec.finalPart}) {
+        if (!part->empty())
+            unlink(part->c_str());
+        part->clear();
+    }
 }
+
+// A new, empty temporary file beside the destination: path + ".XXXXXX" with
+// a fresh name, created exclusively (never through a link). Its name goes to *name; returns its
+// descriptor, or -1 with errno set.
+static int MakePart(const std::string &path, std::string *name)
+{
+    std::vector<char> tmp(path.begin(), path.end());
+    for (char c : std::string(".XXXXXX"))
+        tmp.push_back(c);
+    tmp.push_back(0);
+    // Not inherited by the encoders, which open the files by name.
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // The permissions an ordinary new file would get: 0666 less the umask.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    *name = tmp.data();
+    return fd;
+}
+
+// A path as the encoder must take it: a plain file, whatever its name looks
+// like ("-x.mp4" is no option, "concat:x.mp4" no protocol).
+static std::string PlainFile(const std::string &path) { return "file:" + path; }
 
 int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames, unsigned expectedWork)
 {
@@ -120,9 +154,9 @@ int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames
         return 1;
     s_Rec.on = false;
     s_Rec.path = path;
-    s_Rec.videoPart = s_Rec.path + ".video.part";
-    s_Rec.soundPart = s_Rec.path + ".sound.part";
-    s_Rec.finalPart = s_Rec.path + ".part";
+    s_Rec.videoPart.clear();
+    s_Rec.soundPart.clear();
+    s_Rec.finalPart.clear();
     const char *encoder = getenv("ORVALITH_FFMPEG");
     s_Rec.encoder = encoder && *encoder ? encoder : "ffmpeg";
     s_Rec.wholeWindow = wholeWindow && ZOL_WinIsPanel();
@@ -140,16 +174,27 @@ int ZOL_WinVideoStart(const char *path, int wholeWindow, unsigned expectedFrames
 
     // A write to an encoder that has stopped must fail, not end the program.
     signal(SIGPIPE, SIG_IGN);
-    s_Rec.sound = fopen(s_Rec.soundPart.c_str(), "wb");
+    // The three temporaries: the picture, the sound, and the joined file
+    // that becomes the destination.
+    int fds[3] = {-1, -1, -1};
+    const bool made = (fds[0] = MakePart(s_Rec.path, &s_Rec.videoPart)) >= 0 &&
+                      (fds[1] = MakePart(s_Rec.path, &s_Rec.soundPart)) >= 0 &&
+                      (fds[2] = MakePart(s_Rec.path, &s_Rec.finalPart)) >= 0;
+    s_Rec.sound = made ? fdopen(fds[1], "wb") : 0;
+    const int err = errno;
+    for (int i = 0; i < 3; i++)
+        if (fds[i] >= 0 && (i != 1 || !s_Rec.sound))
+            close(fds[i]);
     if (!s_Rec.sound) {
-        printf("Could not write %s: %s\n", s_Rec.soundPart.c_str(), strerror(errno));
+        printf("Could not write beside %s: %s\n", s_Rec.path.c_str(), strerror(err));
+        RemoveParts();
         return 1;
     }
     const std::string size = std::to_string(s_Rec.width) + "x" + std::to_string(s_Rec.height);
     s_Rec.pid = Spawn({s_Rec.encoder, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo",
                        "-pix_fmt", "bgr24", "-video_size", size, "-framerate", std::to_string(VIDEO_FPS), "-i",
                        "pipe:0", "-an", "-c:v", "libx264", "-preset", "fast", "-crf", "16", "-pix_fmt", "yuv420p",
-                       "-f", "mp4", s_Rec.videoPart},
+                       "-f", "mp4", PlainFile(s_Rec.videoPart)},
                       &s_Rec.pipe);
     if (s_Rec.pid < 0) {
         printf("Could not start the video encoder %s: %s (it comes with the Debian package ffmpeg).\n",
@@ -273,17 +318,17 @@ int ZOL_WinVideoFinish(int complete)
         // Join the picture and the sound into the final file.
         const std::string rate = std::to_string(SOUND_RATE);
         pid_t pid = Spawn({s_Rec.encoder, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                           s_Rec.videoPart, "-f", "s16le", "-ar", rate, "-ac", "2", "-i", s_Rec.soundPart, "-map",
-                           "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-movflags",
-                           "+faststart", "-f", "mp4", s_Rec.finalPart},
+                           PlainFile(s_Rec.videoPart), "-f", "s16le", "-ar", rate, "-ac", "2", "-i",
+                           PlainFile(s_Rec.soundPart), "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac",
+                           "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4", PlainFile(s_Rec.finalPart)},
                           0);
         if (pid < 0 || !Reap(pid, &status)) {
             printf("The video encoder %s failed (status %d): no video written.\n", s_Rec.encoder.c_str(), status);
         } else if (rename(s_Rec.finalPart.c_str(), s_Rec.path.c_str()) != 0) {
             printf("Could not write %s: %s\n", s_Rec.path.c_str(), strerror(errno));
         } else {
-            remove(s_Rec.videoPart.c_str());
-            remove(s_Rec.soundPart.c_str());
+            s_Rec.finalPart.clear(); // it is the destination now
+            RemoveParts();
             printf("Video written: %s (%u frames, %u.%03u s)\n", s_Rec.path.c_str(), s_Rec.frames,
                    s_Rec.frames / VIDEO_FPS, s_Rec.frames % VIDEO_FPS * 1000 / VIDEO_FPS);
             return 0;

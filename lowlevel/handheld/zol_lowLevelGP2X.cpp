@@ -530,7 +530,7 @@ int ZOL_DualCoreStart(const void *program, unsigned byteLength)
     // The core was held while it may have had the lock: free it, last.
     ZOL_CP_Publish(CoprocessorWords() + ZOL_CP_QUEUE_LOCK, 0);
     GP2X_W16(0x3B48, 3);
-    return 0;
+    return GP2XHW_CoreStarted() ? 0 : ZOL_ERR_INIT;
 }
 
 int ZOL_DualCoreStop(void)

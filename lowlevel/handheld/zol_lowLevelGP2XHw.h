@@ -44,6 +44,12 @@ void GP2XHW_Close(int fd);
 // Changes to dir and replaces the process with program (its only argument
 // is its own path). Returns only when that fails.
 void GP2XHW_Exec(const char *dir, const char *program);
+// After the second core has been released to run: 0 when the machine could
+// not start it (the simulator: no thread could be created for it), else 1.
+int GP2XHW_CoreStarted(void);
+// The environment settings the machine itself takes (ZOL_USES_* of
+// zol_settings.h): none on the handheld, the simulator's own on this machine.
+unsigned GP2XHW_SettingsUsed(void);
 // Last on the way out: 1 when the machine around the program saw the run
 // fail (the simulator: a frame could not be captured), else 0.
 int GP2XHW_RunFailed(void);

@@ -70,3 +70,9 @@ void GP2XHW_Exec(const char *dir, const char *program)
 
 // The handheld itself keeps no record of the run.
 int GP2XHW_RunFailed(void) { return 0; }
+
+// The handheld's clock, output and buttons are its own: no setting changes them.
+unsigned GP2XHW_SettingsUsed(void) { return 0; }
+
+// The second core starts whenever it is released.
+int GP2XHW_CoreStarted(void) { return 1; }

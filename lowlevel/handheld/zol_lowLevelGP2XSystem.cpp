@@ -8,7 +8,9 @@
 
 #include <mikmod.h>
 
+#include "zol_lowLevelGP2XHw.h"
 #include "zol_lowlevel.h"
+#include "zol_settings.h"
 #include "zol_system.h"
 
 // The second core's program as bytes, where the build embeds one.
@@ -19,14 +21,13 @@ const char *ZOL_Sys_ProgramName(void) { return "TheOrvalith.gpe"; }
 
 int ZOL_Sys_AskMode(void) { return 0; }
 
-int ZOL_Sys_CheckSettings(void)
+// The sound outputs, and what the machine under the program takes (the
+// simulated handheld: its clock, output, capture and machine settings).
+unsigned ZOL_Sys_Settings(const char *const **sounds)
 {
-    const char *sound = getenv("ORVALITH_SOUND");
-    if (sound && *sound && strcmp(sound, "oss") != 0 && strcmp(sound, "nosound") != 0) {
-        printf("ORVALITH_SOUND must be oss or nosound, not \"%s\".\n", sound);
-        return 1;
-    }
-    return 0;
+    static const char *const s_names[] = {"oss", "nosound", 0};
+    *sounds = s_names;
+    return ZOL_USES_SOUND | GP2XHW_SettingsUsed();
 }
 
 int ZOL_Sys_Begin(void) { return 0; }

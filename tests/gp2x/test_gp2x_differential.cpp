@@ -8,6 +8,7 @@
 // (180 and 90 on the desktop), and a YUV plane's vertical step is held as
 // step x source line / 1024 in whole units, so the scenes use steps that
 // survive that.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,172 @@ TEST_P(GP2XWholeDemo, SimulatorCapturesEqualTheDesktopProgram)
 INSTANTIATE_TEST_SUITE_P(Modes, GP2XWholeDemo, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
 
+// SDL's drivers for the desktop program (the handheld program names them as ignored).
+std::string SdlFor(const std::string &program)
+{
+    return program == ORV_EXE_PATH ? "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " : "";
+}
+
+// What a program prints after its banner line, and its status (-1: it did
+// not exit by itself, 128 + n: signal n ended it).
+struct Said {
+    int status;
+    std::string text;
+};
+
+Said RunIn(const fs::path &dir, const std::string &program, const std::string &env, const std::string &prefix = "")
+{
+    std::string out;
+    const int status = RunCommand("cd '" + dir.string() + "' && " + prefix + " env " + SdlFor(program) +
+                                      "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_END=500 " +
+                                      env + " '" + program + "' 2>&1",
+                                  &out);
+    const size_t banner = out.find('\n');
+    return {status, banner == std::string::npos ? out : out.substr(banner + 1)};
+}
+
+// ---- Settings, signals and failures alike ---------------------------------------------------------------
+
+// Every bad value of a setting both programs use gets the same one line and
+// status 1 from both, before anything opens.
+TEST(GP2XSettings, BothProgramsRefuseTheSameValues)
+{
+    const fs::path dir = TempDir("settings");
+    const std::string clock = "ORVALITH_CLOCK must be fixed (or unset for the real clock), not \"";
+    const std::string mode = "ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"";
+    const std::string big(100000, 'c');
+    const std::string deep = (dir / std::string(296 - dir.string().size() - 1, 'd')).string();
+    const struct Case {
+        std::string env, line;
+    } cases[] = {
+        {"ORVALITH_CLOCK=' '", clock + " \".\n"},
+        {"ORVALITH_CLOCK=12abc", clock + "12abc\".\n"},
+        {"ORVALITH_CLOCK=1e9", clock + "1e9\".\n"},
+        {"ORVALITH_CLOCK=-5", clock + "-5\".\n"},
+        {"ORVALITH_CLOCK=9223372036854775808", clock + "9223372036854775808\".\n"},
+        {"ORVALITH_CLOCK=" + big, clock + big + "\".\n"},
+        {"ORVALITH_MODE=7", mode + "7\".\n"},
+        {"ORVALITH_MODE=012", mode + "012\".\n"},
+        {"ORVALITH_MODE='0 '", mode + "0 \".\n"},
+        {"ORVALITH_MODE=26x", mode + "26x\".\n"},
+        // A list that cannot be read, also when no capture is asked for.
+        {"ORVALITH_CAPTURE_FRAMES=junk",
+         "ORVALITH_CAPTURE_FRAMES must be frame numbers separated by commas (at most 4096, each below 100000000).\n"},
+        {"ORVALITH_CAPTURE=" + deep, "ORVALITH_CAPTURE must be a file name prefix of at most 271 characters, not 296.\n"},
+    };
+    for (const Case &c : cases)
+        for (const char *program : {ORV_EXE_PATH, ORV_SIM_PATH}) {
+            SCOPED_TRACE(std::string(program) + " with " + c.env.substr(0, 60));
+            const Said said = RunIn(dir, program, c.env);
+            EXPECT_EQ(said.status, 1);
+            EXPECT_EQ(said.text, c.line);
+            EXPECT_TRUE(fs::is_empty(dir));
+        }
+    fs::remove_all(dir);
+}
+
+// A setting a program does not use is named as ignored, and the program
+// plays on as without it.
+TEST(GP2XSettings, SettingsAProgramDoesNotUseAreNamedAsIgnored)
+{
+    const fs::path dir = TempDir("ignored");
+    const struct {
+        const char *program;
+        std::vector<std::string> names;
+    } cases[] = {
+        {ORV_SIM_PATH, {"ORVALITH_FULLSCREEN", "ORVALITH_VIDEO", "ORVALITH_VIDEO_LAYOUT", "ORVALITH_FFMPEG",
+                        "SDL_VIDEODRIVER"}},
+        {ORV_EXE_PATH, {"ORVALITH_SIM_BUTTONS", "ORVALITH_SIM_MODEL"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program);
+        std::string env;
+        for (const std::string &name : c.names)
+            env += name + "=bogus ";
+        const Said said = RunIn(dir, c.program, env);
+        EXPECT_EQ(said.status, 0) << said.text;
+        for (const std::string &name : c.names)
+            EXPECT_NE(said.text.find(name + " is ignored: this program does not use it.\n"), std::string::npos)
+                << said.text;
+        EXPECT_TRUE(fs::is_empty(dir)) << "no recording";
+    }
+    fs::remove_all(dir);
+}
+
+// Ctrl-C (SIGINT) and kill (SIGTERM) end both programs through their normal
+// shutdown while they write frames: status 0, and only whole frame files.
+TEST(GP2XSignals, BothProgramsEndAlike)
+{
+    const fs::path dir = TempDir("signals");
+    for (const char *program : {ORV_EXE_PATH, ORV_SIM_PATH})
+        for (int sig : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(program) + " on signal " + std::to_string(sig));
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                if (chdir(dir.c_str()) != 0)
+                    _exit(126);
+                for (const char *v : {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ORVALITH_SOUND=nosound",
+                                      "ORVALITH_CLOCK=fixed", "ORVALITH_MODE=0", "ORVALITH_CAPTURE=f",
+                                      "ORVALITH_CAPTURE_EVERY=60", "ORVALITH_PART=Logo", "ORVALITH_PART_MS=600000"})
+                    putenv((char *)v);
+                // As a terminal starts a program, whatever this one was started with.
+                signal(SIGINT, SIG_DFL);
+                signal(SIGTERM, SIG_DFL);
+                if (std::string(program) != ORV_EXE_PATH) {
+                    unsetenv("SDL_VIDEODRIVER");
+                    unsetenv("SDL_AUDIODRIVER");
+                }
+                freopen("/dev/null", "w", stdout);
+                execl(program, program, (char *)0);
+                _exit(127);
+            }
+            for (int i = 0; i < 3000 && !fs::exists(dir / "f_000004.bmp"); i++)
+                usleep(10000);
+            ASSERT_TRUE(fs::exists(dir / "f_000004.bmp")) << "frames are being written";
+            usleep(200000);
+            kill(pid, sig);
+            int st = 0, i = 0;
+            while (waitpid(pid, &st, WNOHANG) == 0 && i++ < 3000)
+                usleep(10000);
+            if (i >= 3000) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &st, 0);
+                ADD_FAILURE() << "did not end";
+            }
+            EXPECT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+            EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0);
+            for (auto &e : fs::directory_iterator(dir)) {
+                const std::string name = e.path().filename().string();
+                EXPECT_EQ(name.size() - name.rfind(".bmp"), 4u) << name << ": a temporary file is left";
+                fs::remove(e.path());
+            }
+        }
+    fs::remove_all(dir);
+}
+
+// A second core whose thread cannot be created (each thread's stack would
+// take more than the machine has) ends either program with one clear line
+// and status 1, rather than playing without it or waiting for it for ever.
+TEST(GP2XSecondCoreStart, AThreadThatCannotStartEndsTheProgram)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own threads need stacks of that size too";
+#else
+    const fs::path dir = TempDir("core_start");
+    for (const char *program : {ORV_EXE_PATH, ORV_SIM_PATH}) {
+        SCOPED_TRACE(program);
+        const Said said = RunIn(dir, program, "ORVALITH_START=66000 ORVALITH_END=67000",
+                                "ulimit -s 4000000000 && timeout -s KILL 60");
+        EXPECT_EQ(said.status, 1) << said.text;
+        EXPECT_NE(said.text.find("Could not start the second core: no thread could be created for it.\n"),
+                  std::string::npos)
+            << said.text;
+    }
+    fs::remove_all(dir);
+#endif
+}
+
 // ---- Captures fail alike -----------------------------------------------------------------------------------
 
 // Both programs refuse the same capture settings, and report a frame they
@@ -160,7 +327,7 @@ TEST(GP2XCapture, BothProgramsFailAlike)
             SCOPED_TRACE(std::string(program) + " with " + c.env);
             const fs::path out = dir / "out.txt";
             const int status =
-                RunShell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                RunShell("cd '" + dir.string() + "' && env " + SdlFor(program) +
                          "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_END=1500 " +
                          c.env + " '" + program + "' >'" + out.string() + "' 2>&1");
             std::ifstream f(out);

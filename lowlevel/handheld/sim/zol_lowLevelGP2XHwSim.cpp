@@ -20,6 +20,7 @@
 #include "zol_lowLevelGP2XSimThread.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowLevelWin.h"
+#include "zol_settings.h"
 
 
 namespace {
@@ -479,17 +480,16 @@ void RegWrite(unsigned off, unsigned short value)
 const int kVersionFd = 1 << 20, kTouchFd = (1 << 20) + 1;
 unsigned s_versionPos = 0;
 
+// The button script, checked at start-up (zol_settings); a script that
+// cannot be read holds no buttons.
 void ParseButtons(Sim &s, const char *text)
 {
-    while (text && *text) {
-        char *end;
-        unsigned long at = strtoul(text, &end, 0);
-        if (*end != ':')
-            break;
-        unsigned long mask = strtoul(end + 1, &end, 0);
-        s.script.push_back({(unsigned)at, (unsigned)mask});
-        text = *end == ',' ? end + 1 : nullptr;
-    }
+    if (!text || !*text)
+        return;
+    unsigned at[ZOL_BUTTON_SCRIPT_MAX], mask[ZOL_BUTTON_SCRIPT_MAX];
+    const int n = ZOL_ParseButtonScript(text, at, mask, ZOL_BUTTON_SCRIPT_MAX);
+    for (int i = 0; i < n; i++)
+        s.script.push_back({at[i], mask[i]});
 }
 
 void SetOutputRegs(unsigned code)
@@ -784,3 +784,7 @@ void GP2XHW_Close(int fd)
 void GP2XHW_Exec(const char *, const char *) { S().launcher = true; }
 
 int GP2XHW_RunFailed(void) { return S().captureFailed ? 1 : 0; }
+
+int GP2XHW_CoreStarted(void) { return S().core != nullptr; }
+
+unsigned GP2XHW_SettingsUsed(void) { return ZOL_USES_CLOCK | ZOL_USES_MODE | ZOL_USES_CAPTURE | ZOL_USES_SIM; }
