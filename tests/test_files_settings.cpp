@@ -25,6 +25,7 @@
 #include "zol_shell.h"
 #include "zol_lowLevelWin.h"
 #include "zol_lowLevelCommon.h"
+#include "zol_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -207,6 +208,35 @@ TEST(Settings, CaptureEveryTakesWholeNumbersInItsRange)
         EXPECT_EQ(ZOL_ParseCaptureEvery(c.text), c.expected) << c.text;
 }
 
+// The sound outputs a program names are its own: the browser's are two.
+TEST(Settings, SoundValuesAreTheProgramsOwn)
+{
+    static const char *const desktop[] = {"sdl", "pulseaudio", "alsa", "nosound", nullptr};
+    static const char *const page[] = {"sdl", "nosound", nullptr};
+    struct Case {
+        const char *const *sounds;
+        const char *value, *line;
+    } cases[] = {
+        {page, "alsa", "ORVALITH_SOUND must be sdl or nosound, not \"alsa\".\n"},
+        {page, "nosound", ""},
+        {desktop, "oss", "ORVALITH_SOUND must be sdl, pulseaudio, alsa or nosound, not \"oss\".\n"},
+        {desktop, "alsa", ""},
+    };
+    const char *old = getenv("ORVALITH_SOUND");
+    const std::string saved = old ? old : "";
+    for (const Case &c : cases) {
+        setenv("ORVALITH_SOUND", c.value, 1);
+        testing::internal::CaptureStdout();
+        const int r = ZOL_CheckSettings(ZOL_USES_SOUND, c.sounds);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.value;
+        EXPECT_EQ(r, *c.line ? 1 : 0) << c.value;
+    }
+    if (old)
+        setenv("ORVALITH_SOUND", saved.c_str(), 1);
+    else
+        unsetenv("ORVALITH_SOUND");
+}
+
 TEST(Settings, CaptureFramesTakesAListOfFrameNumbers)
 {
     struct Case {
@@ -290,6 +320,9 @@ TEST_F(Files, EveryBadSettingIsOneLineBeforeTheWindow)
         {"ORVALITH_CLOCK=fixed ORVALITH_MODE=0 ORVALITH_CAPTURE=" + longPrefix,
          "ORVALITH_CAPTURE must be a file name prefix of at most 271 characters, not " +
              std::to_string(longPrefix.size()) + ".\n"},
+        // A frame list that cannot be read, before the start-up question.
+        {"ORVALITH_CLOCK=fixed ORVALITH_CAPTURE=f ORVALITH_CAPTURE_FRAMES=1,x",
+         "ORVALITH_CAPTURE_FRAMES must be frame numbers separated by commas (at most 4096, each below 100000000).\n"},
         {"ORVALITH_MODE=7 ORVALITH_VIDEO=" + (dir / "v.mp4").string(),
          "ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not \"7\".\n"},
     };
