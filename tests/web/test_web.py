@@ -281,6 +281,18 @@ class WebPage(unittest.TestCase):
         ticks, frames = counts
         self.assertLessEqual(abs(frames - ticks), 2, f'{frames} frames in {ticks} display frames')
 
+    def test_sound_and_nul_values_are_refused_before_the_demo_starts(self):
+        # The page's own sound outputs are named; a NUL does not cut a value short.
+        mode = 'ORVALITH_MODE must be 0 (panel 320x240), 12 (NTSC 360x240) or 26 (PAL 360x288), not '
+        for query, line in [('?clock=fixed&sound=alsa', 'ORVALITH_SOUND must be sdl or nosound, not "alsa".'),
+                            ('?clock=fixed&mode=0%00junk', mode + '"0\\0junk".')]:
+            with self.subTest(query):
+                self.open(query, wanted=[])
+                self.wait_for('return window.exitCode !== null', 'the program to end')
+                self.assertEqual(self.browser.execute_script('return window.exitCode'), 1)
+                self.assertIn(line, self.page_text())
+                self.assertEqual(self.browser.execute_script('return window.frame'), -1, 'no frame shown')
+
 
 def main():
     global PAGE, DESKTOP
