@@ -59,14 +59,22 @@ static void FeedMusic()
 // the exit request); where nothing answers them the shell does, at the next
 // frame. A signal the program was started to ignore stays ignored.
 static volatile sig_atomic_t s_nStopSignal = 0;
+static const int STOP_SIGNALS[] = {SIGINT, SIGTERM};
+static bool s_bAnswering[2] = {false, false};
 static void OnStopSignal(int sig) { s_nStopSignal = sig; }
-static void AnswerStopSignals()
+static void AnswerStopSignals(bool on)
 {
-    static const int signals[] = {SIGINT, SIGTERM};
-    for (int sig : signals) {
-        void (*old)(int) = signal(sig, OnStopSignal);
-        if (old != SIG_DFL && old != SIG_ERR)
-            signal(sig, old);
+    for (int i = 0; i < 2; i++) {
+        if (!on) {
+            if (s_bAnswering[i])
+                signal(STOP_SIGNALS[i], SIG_DFL);
+            s_bAnswering[i] = false;
+            continue;
+        }
+        void (*old)(int) = signal(STOP_SIGNALS[i], OnStopSignal);
+        s_bAnswering[i] = old == SIG_DFL;
+        if (!s_bAnswering[i] && old != SIG_ERR)
+            signal(STOP_SIGNALS[i], old);
     }
 }
 
@@ -124,10 +132,11 @@ int ZOL_DemoMain(int argc, char **argv)
         return 1;
     }
     s_nStopSignal = 0;
-    AnswerStopSignals();
+    AnswerStopSignals(true);
     if (ZOL_CheckOpen2X(1, 1) == 13) {
         ZOL_FreeLowLevelAPI(1);
         ZOL_Sys_End();
+        AnswerStopSignals(false);
         return 0;
     }
 
@@ -142,6 +151,7 @@ int ZOL_DemoMain(int argc, char **argv)
                                           ZOL_PlaybackExpectedWork(&play)) != 0)) {
         ZOL_FreeLowLevelAPI(1);
         ZOL_Sys_End();
+        AnswerStopSignals(false);
         return 1;
     }
     if (fullScreen)
@@ -283,5 +293,6 @@ int ZOL_DemoMain(int argc, char **argv)
     // A frame capture that was asked for and failed makes the run a failure.
     const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 && !coreFailed ? 0 : 1;
     ZOL_Sys_End();
+    AnswerStopSignals(false);
     return status;
 }
