@@ -267,8 +267,8 @@ TEST_F(MusicProgram, ExtractionWhereNoFileCanBeWrittenFails)
 {
     fs::create_directory(dir / "TheOrvalith.it"); // the name is taken by a folder
     RunResult r = RunIn(dir, "", "/MUSIC");
-    EXPECT_EQ(r.status, 255) << "exit status -1";
-    EXPECT_NE(r.out.find("Error: could not write on disk.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Error: could not write on disk (Is a directory).\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Music saved"), std::string::npos);
 }
 
