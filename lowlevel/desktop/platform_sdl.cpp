@@ -43,10 +43,23 @@ static const char *DisplayName()
     return x11 && *x11 ? x11 : wayland && *wayland ? wayland : "";
 }
 
+// SDL's driver for the display that is named: X11 where DISPLAY names one,
+// else Wayland. Left to itself, SDL goes on to its other drivers when the
+// display refuses, and Wayland's library, probed without a runtime folder,
+// prints a line of its own on standard error for every try.
+static const char *DriverOfDisplay()
+{
+    const char *x11 = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
+    return x11 && *x11 ? "x11" : wayland && *wayland ? "wayland" : 0;
+}
+
 // A display answers most of the time but not always: a busy X server refuses
 // some connections, and the program connects twice in a row (the start-up
-// question, then the window). Tries again for a while before giving up.
+// question, then the window). Tries again for a while before giving up; a
+// display that did not answer that long is tried only once more, so the
+// program ends after those two seconds.
 static const unsigned VIDEO_TRIES_MS = 2000, VIDEO_RETRY_PAUSE_MS = 50;
+static char s_DisplayGaveUp[256] = ""; // the display given up on
 
 static double NowMs()
 {
@@ -55,11 +68,32 @@ static double NowMs()
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+// One start of SDL's video, on the driver of the named display unless the
+// user named a driver. A start that leaves no driver in use (SDL can report
+// success on a try after a failed one) is no start.
+static int InitVideo(bool subsystem)
+{
+    const char *pin = NamedDriver() ? 0 : DriverOfDisplay();
+    if (pin)
+        setenv("SDL_VIDEODRIVER", pin, 1);
+    int status = subsystem ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO);
+    if (pin)
+        unsetenv("SDL_VIDEODRIVER");
+    char name[32] = "";
+    if (status == 0 && !SDL_VideoDriverName(name, sizeof name)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("the display did not answer");
+        status = -1;
+    }
+    return status;
+}
+
 static int StartVideo(bool subsystem)
 {
-    const double until = NowMs() + (DisplayNamed() ? VIDEO_TRIES_MS : 0);
+    const bool retry = DisplayNamed() && strcmp(DisplayName(), s_DisplayGaveUp) != 0;
+    const double until = NowMs() + (retry ? VIDEO_TRIES_MS : 0);
     for (;;) {
-        if ((subsystem ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0) {
+        if (InitVideo(subsystem) == 0) {
             // Refused by the display, SDL may settle for a driver that shows
             // nothing; unless one was asked for, that is no window either.
             if (NamedDriver() || !InvisibleDriver())
@@ -67,8 +101,11 @@ static int StartVideo(bool subsystem)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             SDL_SetError("the display did not answer");
         }
-        if (NowMs() >= until)
+        if (NowMs() >= until) {
+            if (retry)
+                snprintf(s_DisplayGaveUp, sizeof s_DisplayGaveUp, "%s", DisplayName());
             return -1;
+        }
         usleep(VIDEO_RETRY_PAUSE_MS * 1000);
     }
 }

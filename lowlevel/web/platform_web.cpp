@@ -60,7 +60,7 @@ EM_ASYNC_JS(int, WebAskYesNo, (const char *title, const char *text), {
 EM_JS(void, WebSetTitle, (const char *caption), { document.title = UTF8ToString(caption); });
 
 // Over the canvas only (SDL's own hiding would lock the pointer).
-EM_JS(void, WebShowCursor, (int show), { Module['canvas'].style.cursor = show ? '' : 'none'; });
+EM_JS(void, WebShowCursor, (int show), { Module["canvas"].style.cursor = show ? "" : "none"; });
 
 // emscripten's SDL_WasInit starts SDL itself and always says yes: the layer
 // keeps its own note.
