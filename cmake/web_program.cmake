@@ -22,8 +22,8 @@ target_link_libraries(TheOrvalith_web PRIVATE orvalith_engine)
 # ASYNCIFY_IMPORTS) are rewritten for it.
 target_link_options(TheOrvalith_web PRIVATE -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sALLOW_MEMORY_GROWTH=1
                     "-sASYNCIFY_IMPORTS=WebWaitForDisplay,WebWaitMs,WebAskYesNo"
-                    -sEXIT_RUNTIME=1 -sENVIRONMENT=web --pre-js ${ORV_WEB_DIR}/settings.js
-                    --pre-js ${ORV_WEB_DIR}/resume.js)
+                    -sEXIT_RUNTIME=1 -sENVIRONMENT=web "SHELL:--pre-js ${ORV_WEB_DIR}/settings.js"
+                    "SHELL:--pre-js ${ORV_WEB_DIR}/resume.js")
 set_property(TARGET TheOrvalith_web APPEND PROPERTY LINK_DEPENDS ${ORV_WEB_DIR}/settings.js ${ORV_WEB_DIR}/resume.js)
 # The page beside the program.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
