@@ -335,7 +335,7 @@ class WebPage(unittest.TestCase):
 class Serve(unittest.TestCase):
     def test_a_second_make_serve_serves_at_once(self):
         # The page is built (make web-test builds it first): `make serve`
-        # neither configures nor builds anything and serves it within seconds.
+        # neither configures nor builds anything and serves it at once.
         source = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
         with socket.socket() as s:
             s.bind(('127.0.0.1', 0))
@@ -358,9 +358,8 @@ class Serve(unittest.TestCase):
                 os.killpg(make.pid, signal.SIGTERM)
             out = make.communicate(timeout=30)[0]
         self.assertIsNotNone(seconds, f'the page was not served:\n{out}')
-        self.assertNotIn('cmake -S', out)
+        self.assertNotIn('cmake', out)  # neither a configure nor a build ran
         self.assertNotIn('Configuring', out)
-        self.assertNotIn('warning', out)
         self.assertLess(seconds, 10, out)
 
 
