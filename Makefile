@@ -139,9 +139,12 @@ program:
 	  touch $(BUILD)/TheOrvalith.exe; \
 	fi
 
+# The program runs in the top folder with the user's environment as it is:
+# every ORVALITH_* setting reaches it unchanged, relative paths in them are
+# taken from here.
 run: run-deps
 	@$(MAKE) --no-print-directory program
-	@cd $(BUILD) && ./TheOrvalith.exe
+	@$(abspath $(BUILD))/TheOrvalith.exe
 
 test: build gpe
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -160,21 +163,36 @@ golden: build
 
 # The whole demo as TheOrvalith.mp4 (ffmpeg encodes it); VIDEO_LAYOUT=panel
 # frames it with the handheld picture, ORVALITH_START/ORVALITH_END record a stretch.
+# The file and the layout are only defaults: ORVALITH_VIDEO and
+# ORVALITH_VIDEO_LAYOUT in the environment win.
 VIDEO_LAYOUT ?= tv
 video:
 	@$(MAKE) --no-print-directory install-packages WANTED="$(VIDEO_PACKAGES)"
 	@$(MAKE) --no-print-directory program
-	cd $(BUILD) && ORVALITH_VIDEO='$(CURDIR)/TheOrvalith.mp4' ORVALITH_VIDEO_LAYOUT='$(VIDEO_LAYOUT)' ./TheOrvalith.exe
+	ORVALITH_VIDEO="$${ORVALITH_VIDEO:-$(CURDIR)/TheOrvalith.mp4}" \
+	  ORVALITH_VIDEO_LAYOUT="$${ORVALITH_VIDEO_LAYOUT:-$(VIDEO_LAYOUT)}" $(abspath $(BUILD))/TheOrvalith.exe
 
 # The browser program: $(WEB_BUILD)/index.html with TheOrvalith.js and
 # TheOrvalith.wasm (emscripten). The asset generators run from the native
-# build, which is made first.
+# build, which is made first. The folder is configured once (again only when
+# it was configured over another native build; the build itself configures
+# it anew when a CMakeLists.txt changes), and the build is skipped at once
+# when nothing the program is made from changed since the last one began.
+WEB_STAMP = $(WEB_BUILD)/web-build.stamp
 web: run-deps
 	@$(MAKE) --no-print-directory install-packages WANTED="$(WEB_PACKAGES)"
 	@$(MAKE) --no-print-directory mikmod-source program
-	$(WEB_ENV) cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake \
-	  -DORV_MIKMOD_SOURCE=$(abspath $(MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD)) --log-level=WARNING
-	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@grep -qx 'ORV_HOST_TOOLS:PATH=$(abspath $(BUILD))' $(WEB_BUILD)/CMakeCache.txt 2>/dev/null || { echo "Configuring $(WEB_BUILD)/"; \
+	  rm -f $(WEB_STAMP); \
+	  $(WEB_ENV) cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake \
+	    -DORV_MIKMOD_SOURCE=$(abspath $(MIKMOD_SRC)) -DORV_HOST_TOOLS=$(abspath $(BUILD)) --log-level=WARNING; }
+	@if [ -f $(WEB_STAMP) ] && [ -f $(WEB_BUILD)/index.html ] && [ -f $(WEB_BUILD)/TheOrvalith.js ] && \
+	    [ -f $(WEB_BUILD)/TheOrvalith.wasm ] && [ -z "$$(find $(PROGRAM_SOURCES) -newer $(WEB_STAMP) -print -quit 2>/dev/null)" ]; then \
+	  echo "$(WEB_BUILD)/ is up to date"; \
+	else \
+	  touch $(WEB_STAMP).new && echo "$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)" && \
+	  $(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) && mv $(WEB_STAMP).new $(WEB_STAMP); \
+	fi
 	@ls -l $(WEB_BUILD)/index.html $(WEB_BUILD)/TheOrvalith.js $(WEB_BUILD)/TheOrvalith.wasm | awk '{print $$5, $$9}'
 
 # A quick look: the page on http://localhost:$(WEB_PORT)/ (Ctrl-C ends it).

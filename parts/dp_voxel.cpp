@@ -237,10 +237,10 @@ int OSTREL_DP_Voxel_Init(unsigned mode)
     fontLookup2[0xB0] = 64;
     for (int i = 0; i < 26; i++)
         fontLookup2['a' + i] = (unsigned char)(65 + i);
-    fontLookup2['{'] = 91;
+    fontLookup2[(unsigned char)'{'] = 91;
     fontLookup2[0xA6] = 92;
-    fontLookup2['}'] = 93;
-    fontLookup2['~'] = 94;
+    fontLookup2[(unsigned char)'}'] = 93;
+    fontLookup2[(unsigned char)'~'] = 94;
     for (int i = 0; i < 12; i++)
         fontLookup2[tail[i]] = (unsigned char)(95 + i);
     fontLookup2[0] = 107;

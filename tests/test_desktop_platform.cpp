@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "platform_headless.h"
 #include "test_support.h"
+#include "zol_lowLevelDbg.h"
 #include "zol_lowLevelWin.h"
 
 namespace fs = std::filesystem;
@@ -331,9 +333,42 @@ TEST_F(Desktop, PictureAroundThePanelIsWholeAfterEveryFrame)
     EXPECT_EQ(PictureMismatches(), 0);
 }
 
+// The text of a notice box drawn over a window image (`pitch` bytes per
+// row) that is otherwise `plain`: the console font's glyphs, light on dark,
+// read back from the pixels that differ; "" when none differ.
+std::string NoticeText(const std::vector<unsigned char> &win, const std::vector<unsigned char> &plain, int pitch)
+{
+    size_t first = 0;
+    while (first < win.size() && win[first] == plain[first])
+        first++;
+    if (first == win.size())
+        return "";
+    const int top = (int)(first / pitch), left = (int)(first % pitch) / 3; // the box's top left corner
+    std::string text;
+    for (int x = left + 4; (x + 8) * 3 <= pitch; x += 8) {
+        unsigned char cell[8] = {};
+        for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 8; col++)
+                if (win[(size_t)(top + 2 + row) * pitch + (x + col) * 3] == 240)
+                    cell[row] |= (unsigned char)(0x80 >> col);
+        int found = -1;
+        for (int c = 32; c < 127 && found < 0; c++)
+            if (memcmp(cell, g_uc_ZOL_DBG_CHARSET + 8 * c, 8) == 0)
+                found = c;
+        if (found < 0) // past the box
+            break;
+        text += (char)found;
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
 // After Scroll Lock the window names the input mode for two seconds: in the
 // panel modes on the picture above the screen, so the screen (and what the
-// capture files hold) stays the demo's; in the TV modes over the screen.
+// capture files hold) stays the demo's; in the TV modes over the screen. In
+// keyboard mode no key quits or opens the menu: the notice tells the way
+// back (Scroll Lock again) and what it gives back.
 TEST_F(Desktop, InputModeSwitchIsShownBriefly)
 {
     for (unsigned mode : {0u, 12u}) {
@@ -360,6 +395,11 @@ TEST_F(Desktop, InputModeSwitchIsShownBriefly)
         SwitchInputMode();
         const std::vector<unsigned char> keyboard = frame();
         EXPECT_NE(keyboard, plain) << "keyboard mode is shown";
+        const std::string said = NoticeText(keyboard, plain, g_Screen->pitch);
+        EXPECT_EQ(said.rfind("Keyboard mode", 0), 0u) << said;
+        EXPECT_NE(said.find("Scroll Lock again"), std::string::npos) << said;
+        EXPECT_NE(said.find("Escape"), std::string::npos) << said;
+        EXPECT_NE(said.find("menu"), std::string::npos) << said;
         if (mode == 0) {
             EXPECT_EQ(screen(keyboard), screen(plain)) << "the screen itself is untouched";
             EXPECT_GT(PictureMismatches(), 0);
@@ -370,6 +410,7 @@ TEST_F(Desktop, InputModeSwitchIsShownBriefly)
         const std::vector<unsigned char> buttons = frame();
         EXPECT_NE(buttons, plain);
         EXPECT_NE(buttons, keyboard) << "the other mode is named";
+        EXPECT_EQ(NoticeText(buttons, plain, g_Screen->pitch).rfind("Button mode", 0), 0u);
         Headless_SetTicks(60000);
         EXPECT_EQ(frame(), plain) << "gone after two seconds";
     }

@@ -170,22 +170,24 @@ protected:
     std::string Socket() const { return "/tmp/.X11-unix/X" + std::to_string(display); }
     std::string Name() const { return ":" + std::to_string(display); }
 
-    // The demo in a window on display `on` (default: the server's own), answering no question.
-    pid_t Start(const std::string &on = "")
+    // The demo in a window on display `on` (default: the server's own),
+    // answering no question unless `more` empties ORVALITH_FULLSCREEN.
+    pid_t Start(const std::string &on = "", const std::vector<std::pair<std::string, std::string>> &more = {})
     {
-        return StartProgramJob(dir,
-                               {{"DISPLAY", on.empty() ? Name() : on},
-                                {"SDL_VIDEODRIVER", ""},
-                                {"WAYLAND_DISPLAY", ""},
-                                {"SDL_AUDIODRIVER", "dummy"},
-                                {"ORVALITH_SOUND", "nosound"},
-                                {"ORVALITH_FULLSCREEN", "no"},
-                                {"ORVALITH_END", "60000"},
-                                // SDL's X11 driver reaches D-Bus and libraries it unloads
-                                // again, leaving memory no symbol names: under the
-                                // sanitizers, leak checking is off for this program.
-                                {"ASAN_OPTIONS", "detect_leaks=0"}},
-                               dir / "out.txt");
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"DISPLAY", on.empty() ? Name() : on},
+            {"SDL_VIDEODRIVER", ""},
+            {"WAYLAND_DISPLAY", ""},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"ORVALITH_SOUND", "nosound"},
+            {"ORVALITH_FULLSCREEN", "no"},
+            {"ORVALITH_END", "60000"},
+            // SDL's X11 driver reaches D-Bus and libraries it unloads
+            // again, leaving memory no symbol names: under the
+            // sanitizers, leak checking is off for this program.
+            {"ASAN_OPTIONS", "detect_leaks=0"}};
+        env.insert(env.end(), more.begin(), more.end());
+        return StartProgramJob(dir, env, dir / "out.txt");
     }
     // The id of the window the demo plays in, or "": the window opened
     // first is opened anew in the display mode, so its id is only asked for
@@ -211,34 +213,46 @@ protected:
     pid_t server = -1;
 };
 
+// A busy display refuses some connections. Without a runtime folder for
+// Wayland (XDG_RUNTIME_DIR), nothing but the program's own lines may reach
+// the terminal meanwhile.
 TEST_F(WindowOnX11, DisplayRefusingTheFirstConnectionsStillGetsTheWindow)
 {
     const int proxy = display + 1;
     RefusingDisplay refusing(proxy, 3, Socket());
     ASSERT_TRUE(refusing.ok());
-    const pid_t job = Start(":" + std::to_string(proxy));
+    const pid_t job = Start(":" + std::to_string(proxy), {{"XDG_RUNTIME_DIR", ""}});
     const std::string window = Window();
     EXPECT_NE(window, "") << ReadText(dir / "out.txt");
     EXPECT_GT(refusing.connections(), 3);
     kill(-job, SIGTERM);
     EXPECT_EQ(WaitProgramJob(job, 20), 0);
-    EXPECT_EQ(ReadText(dir / "out.txt").find("without a window"), std::string::npos) << ReadText(dir / "out.txt");
+    const std::string out = ReadText(dir / "out.txt");
+    EXPECT_EQ(out.find("without a window"), std::string::npos) << out;
+    EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
 }
 
+// Started as a user would, with the start-up question to ask, on a display
+// that hangs up on every connection: after the two seconds the README
+// promises, one line of the program's own says why, and the status is 1.
 TEST_F(WindowOnX11, DisplayThatNeverAnswersEndsTheProgram)
 {
     const int proxy = display + 1;
     RefusingDisplay refusing(proxy, 1 << 30, "");
     ASSERT_TRUE(refusing.ok());
     const auto t0 = std::chrono::steady_clock::now();
-    const pid_t job = Start(":" + std::to_string(proxy));
+    const pid_t job = Start(":" + std::to_string(proxy), {{"ORVALITH_FULLSCREEN", ""}, {"XDG_RUNTIME_DIR", ""}});
     EXPECT_EQ(WaitProgramJob(job, 30), 1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const std::string out = ReadText(dir / "out.txt");
-    EXPECT_NE(out.find("Could not open the display :" + std::to_string(proxy)), std::string::npos) << out;
-    EXPECT_EQ(out.find("without a window"), std::string::npos) << out;
+    const std::string banner = "TheOrvalith.exe [/?] [/music]\n";
+    const std::string says = "Could not open the display :" + std::to_string(proxy) + ": ";
+    EXPECT_EQ(out.rfind(banner, 0), 0u) << out;
+    EXPECT_EQ(out.find(says), banner.size()) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << "nothing but these two lines:\n" << out;
     EXPECT_GT(refusing.connections(), 5) << "tried again";
-    EXPECT_LT(seconds, 10) << "for a short while";
+    EXPECT_GE(seconds, 2.0) << "for two seconds";
+    EXPECT_LT(seconds, 3.0) << "and not much longer";
 }
 
 // The exit zone on the left edge of the handheld picture, clicked as quickly

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "zol_lowLevelDbg.h"
+#include "platform_sdl.h"
 #include "zol_platform.h"
 
 static SDL_Surface *s_Window = 0;
@@ -43,10 +44,23 @@ static const char *DisplayName()
     return x11 && *x11 ? x11 : wayland && *wayland ? wayland : "";
 }
 
+// SDL's driver for the display that is named: X11 where DISPLAY names one,
+// else Wayland. Left to itself, SDL goes on to its other drivers when the
+// display refuses, and Wayland's library, probed without a runtime folder,
+// prints a line of its own on standard error for every try.
+static const char *DriverOfDisplay()
+{
+    const char *x11 = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
+    return x11 && *x11 ? "x11" : wayland && *wayland ? "wayland" : 0;
+}
+
 // A display answers most of the time but not always: a busy X server refuses
 // some connections, and the program connects twice in a row (the start-up
-// question, then the window). Tries again for a while before giving up.
+// question, then the window). Tries again for a while before giving up; a
+// display that did not answer that long is tried only once more, so the
+// program ends after those two seconds.
 static const unsigned VIDEO_TRIES_MS = 2000, VIDEO_RETRY_PAUSE_MS = 50;
+static char s_DisplayGaveUp[256] = ""; // the display given up on
 
 static double NowMs()
 {
@@ -55,11 +69,32 @@ static double NowMs()
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+// One start of SDL's video, on the driver of the named display unless the
+// user named a driver. A start that leaves no driver in use (SDL can report
+// success on a try after a failed one) is no start.
+static int InitVideo(bool subsystem)
+{
+    const char *pin = NamedDriver() ? 0 : DriverOfDisplay();
+    if (pin)
+        setenv("SDL_VIDEODRIVER", pin, 1);
+    int status = subsystem ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO);
+    if (pin)
+        unsetenv("SDL_VIDEODRIVER");
+    char name[32] = "";
+    if (status == 0 && !SDL_VideoDriverName(name, sizeof name)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("the display did not answer");
+        status = -1;
+    }
+    return status;
+}
+
 static int StartVideo(bool subsystem)
 {
-    const double until = NowMs() + (DisplayNamed() ? VIDEO_TRIES_MS : 0);
+    const bool retry = DisplayNamed() && strcmp(DisplayName(), s_DisplayGaveUp) != 0;
+    const double until = NowMs() + (retry ? VIDEO_TRIES_MS : 0);
     for (;;) {
-        if ((subsystem ? SDL_InitSubSystem(SDL_INIT_VIDEO) : SDL_Init(SDL_INIT_VIDEO)) == 0) {
+        if (InitVideo(subsystem) == 0) {
             // Refused by the display, SDL may settle for a driver that shows
             // nothing; unless one was asked for, that is no window either.
             if (NamedDriver() || !InvisibleDriver())
@@ -67,8 +102,11 @@ static int StartVideo(bool subsystem)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             SDL_SetError("the display did not answer");
         }
-        if (NowMs() >= until)
+        if (NowMs() >= until) {
+            if (retry)
+                snprintf(s_DisplayGaveUp, sizeof s_DisplayGaveUp, "%s", DisplayName());
             return -1;
+        }
         usleep(VIDEO_RETRY_PAUSE_MS * 1000);
     }
 }
@@ -263,6 +301,85 @@ static void DrawText(SDL_Surface *s, int x, int y, const char *text, Uint32 colo
     }
 }
 
+// The question's box for this text: lines (at most four, the longest sets the
+// width) and where the buttons are.
+QuestionBox QuestionLayout(const char *text)
+{
+    QuestionBox q = {};
+    int longest = 0;
+    for (const char *p = text; *p && q.count < 4; q.count++) {
+        const char *end = strchr(p, '\n');
+        int n = end ? (int)(end - p) : (int)strlen(p);
+        if (n > 127)
+            n = 127;
+        memcpy(q.lines[q.count], p, (size_t)n);
+        q.lines[q.count][n] = 0;
+        if (n > longest)
+            longest = n;
+        p = end ? end + 1 : p + strlen(p);
+    }
+    q.width = longest * 8 + 40;
+    q.height = 40 + q.count * 14 + 50;
+    q.buttonY = q.height - 40;
+    q.buttonX[0] = q.width / 2 - QUESTION_BUTTON_W - 20;
+    q.buttonX[1] = q.width / 2 + 20;
+    return q;
+}
+
+// The button (0 Yes, 1 No) at a window position, or -1.
+int QuestionButtonAt(const QuestionBox &q, int x, int y)
+{
+    if (y < q.buttonY || y >= q.buttonY + QUESTION_BUTTON_H)
+        return -1;
+    for (int b = 0; b < 2; b++)
+        if (x >= q.buttonX[b] && x < q.buttonX[b] + QUESTION_BUTTON_W)
+            return b;
+    return -1;
+}
+
+// The chosen button, the one Enter answers, is drawn lit, as is the one under
+// the mouse; the chosen one also has a light frame.
+void QuestionDraw(SDL_Surface *s, const QuestionBox &q, int chosen, int hover)
+{
+    const Uint32 back = SDL_MapRGB(s->format, 28, 30, 38), ink = SDL_MapRGB(s->format, 230, 232, 240);
+    const Uint32 lit = SDL_MapRGB(s->format, 90, 140, 220), face = SDL_MapRGB(s->format, 60, 64, 80);
+    FillRect(s, 0, 0, q.width, q.height, back);
+    FillRect(s, 0, 0, q.width, 4, lit);
+    for (int i = 0; i < q.count; i++)
+        DrawText(s, 20, 24 + i * 14, q.lines[i], ink);
+    for (int b = 0; b < 2; b++) {
+        const int x = q.buttonX[b], y = q.buttonY;
+        if (b == chosen)
+            FillRect(s, x - 2, y - 2, QUESTION_BUTTON_W + 4, QUESTION_BUTTON_H + 4, ink);
+        FillRect(s, x, y, QUESTION_BUTTON_W, QUESTION_BUTTON_H, b == chosen || b == hover ? lit : face);
+        DrawText(s, x + (b == 0 ? 28 : 32), y + 8, b == 0 ? "Yes" : "No", ink);
+    }
+}
+
+// A key pressed while the question is asked: Y or Enter on Yes answers Yes, N,
+// Escape or Enter on No answers No (1, 0); Tab and the arrow keys move the
+// choice (*chosen). -1 when the key answers nothing.
+int QuestionKey(int key, int *chosen)
+{
+    switch (key) {
+    case SDLK_y:
+        return 1;
+    case SDLK_n:
+    case SDLK_ESCAPE:
+        return 0;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return *chosen == 0;
+    case SDLK_TAB:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+        *chosen = !*chosen;
+        return -1;
+    default:
+        return -1;
+    }
+}
+
 int PLAT_AskYesNo(const char *title, const char *text)
 {
     // Nobody can answer without a display: take the windowed default.
@@ -272,43 +389,16 @@ int PLAT_AskYesNo(const char *title, const char *text)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-
-    // Split the text into lines and size the box to the longest one.
-    char lines[4][128];
-    int count = 0, longest = 0;
-    for (const char *p = text; *p && count < 4; count++) {
-        const char *end = strchr(p, '\n');
-        int n = end ? (int)(end - p) : (int)strlen(p);
-        if (n > 127)
-            n = 127;
-        memcpy(lines[count], p, (size_t)n);
-        lines[count][n] = 0;
-        if (n > longest)
-            longest = n;
-        p = end ? end + 1 : p + strlen(p);
-    }
-    const int width = longest * 8 + 40, height = 40 + count * 14 + 50;
-    SDL_Surface *s = SDL_SetVideoMode(width, height, 32, 0);
+    const QuestionBox q = QuestionLayout(text);
+    SDL_Surface *s = SDL_SetVideoMode(q.width, q.height, 32, 0);
     if (!s) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
     SDL_WM_SetCaption(title, 0);
-    const int by = height - 40, bw = 80, bh = 24;
-    const int yesX = width / 2 - bw - 20, noX = width / 2 + 20;
-    int answer = -1, hover = -1;
+    int answer = -1, chosen = 0, hover = -1; // Yes is chosen at first, as Enter answers
     while (answer < 0) {
-        Uint32 back = SDL_MapRGB(s->format, 28, 30, 38), ink = SDL_MapRGB(s->format, 230, 232, 240);
-        FillRect(s, 0, 0, width, height, back);
-        FillRect(s, 0, 0, width, 4, SDL_MapRGB(s->format, 90, 140, 220));
-        for (int i = 0; i < count; i++)
-            DrawText(s, 20, 24 + i * 14, lines[i], ink);
-        for (int b = 0; b < 2; b++) {
-            int x = b == 0 ? yesX : noX;
-            Uint32 face = hover == b ? SDL_MapRGB(s->format, 90, 140, 220) : SDL_MapRGB(s->format, 60, 64, 80);
-            FillRect(s, x, by, bw, bh, face);
-            DrawText(s, x + (b == 0 ? 28 : 32), by + 8, b == 0 ? "Yes" : "No", ink);
-        }
+        QuestionDraw(s, q, chosen, hover);
         SDL_Flip(s);
 
         SDL_Event e;
@@ -317,21 +407,11 @@ int PLAT_AskYesNo(const char *title, const char *text)
         if (e.type == SDL_QUIT) {
             answer = 2; // the question was closed, or the program was told to stop
         } else if (e.type == SDL_KEYDOWN) {
-            SDLKey k = e.key.keysym.sym;
-            if (k == SDLK_y || k == SDLK_RETURN || k == SDLK_KP_ENTER)
-                answer = 1;
-            else if (k == SDLK_n || k == SDLK_ESCAPE)
-                answer = 0;
+            answer = QuestionKey(e.key.keysym.sym, &chosen);
         } else if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN) {
             int mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
             int my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-            hover = -1;
-            if (my >= by && my < by + bh) {
-                if (mx >= yesX && mx < yesX + bw)
-                    hover = 0;
-                else if (mx >= noX && mx < noX + bw)
-                    hover = 1;
-            }
+            hover = QuestionButtonAt(q, mx, my);
             if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && hover >= 0)
                 answer = hover == 0 ? 1 : 0;
         }

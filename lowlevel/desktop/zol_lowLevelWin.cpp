@@ -574,7 +574,9 @@ static void ShowModeNotice(unsigned char *win)
         s_bModeNotice = false;
         return;
     }
-    const char *text = bReadGP2XMode ? "Button mode (Scroll Lock: keyboard)" : "Keyboard mode (Scroll Lock: buttons)";
+    // Keyboard mode leaves no key that quits or opens the menu: say how to get them back.
+    const char *text = bReadGP2XMode ? "Button mode (Scroll Lock: keyboard)"
+                                     : "Keyboard mode: Scroll Lock again for the buttons (Escape, menu)";
     if (ZOL_WinIsPanel())
         DrawNotice(win, 1980, 169 + (320 - 8 - (int)strlen(text) * 8) / 2, 45 - 14, text);
     else

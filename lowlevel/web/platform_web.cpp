@@ -27,20 +27,33 @@ EM_JS(void, WebSetUpCanvas, (), {
     SDL.defaults.opaqueFrontBuffer = false;
 });
 
+// The waits below suspend the program (Asyncify) and resume it from a
+// browser callback with Module.resumeProgram (resume.js), which takes the
+// program's end, when it comes during that resumption, as the normal end.
+// They are listed as asynchronous imports in cmake/web_program.cmake.
+
 // Until the display's next frame. When the page is hidden the browser stops
 // drawing frames; a timer then keeps the demo going at a low pace.
-EM_ASYNC_JS(void, WebWaitForDisplay, (), {
-    await new Promise(resolve => {
-        const frame = requestAnimationFrame(() => { clearTimeout(timer); resolve(); });
-        const timer = setTimeout(() => { cancelAnimationFrame(frame); resolve(); }, 250);
+EM_JS(void, WebWaitForDisplay, (), {
+    return Asyncify.handleSleep(wakeUp => {
+        const frame = requestAnimationFrame(() => { clearTimeout(timer); Module.resumeProgram(wakeUp); });
+        const timer = setTimeout(() => { cancelAnimationFrame(frame); Module.resumeProgram(wakeUp); }, 250);
     });
 });
 
 // For ms milliseconds, one display frame after another.
-EM_ASYNC_JS(void, WebWaitMs, (unsigned ms), {
+EM_JS(void, WebWaitMs, (unsigned ms), {
     const until = performance.now() + ms;
-    while (performance.now() < until)
-        await new Promise(resolve => setTimeout(resolve, Math.min(16, until - performance.now())));
+    return Asyncify.handleSleep(wakeUp => {
+        const step = () => {
+            const left = until - performance.now();
+            if (left > 0)
+                setTimeout(step, Math.min(16, left));
+            else
+                Module.resumeProgram(wakeUp);
+        };
+        step();
+    });
 });
 
 // Tells the page that frame n is on the canvas (Module.onFrame, if it has one).
@@ -51,16 +64,17 @@ EM_JS(void, WebFramePresented, (unsigned n), {
 
 // The page asks the question (Module.askYesNo returns a promise of true or
 // false); a page without one takes the windowed default.
-EM_ASYNC_JS(int, WebAskYesNo, (const char *title, const char *text), {
+EM_JS(int, WebAskYesNo, (const char *title, const char *text), {
     if (!Module['askYesNo'])
         return 0;
-    return (await Module['askYesNo'](UTF8ToString(title), UTF8ToString(text))) ? 1 : 0;
+    const question = Module['askYesNo'](UTF8ToString(title), UTF8ToString(text));
+    return Asyncify.handleSleep(wakeUp => question.then(yes => Module.resumeProgram(wakeUp, yes ? 1 : 0)));
 });
 
 EM_JS(void, WebSetTitle, (const char *caption), { document.title = UTF8ToString(caption); });
 
 // Over the canvas only (SDL's own hiding would lock the pointer).
-EM_JS(void, WebShowCursor, (int show), { Module['canvas'].style.cursor = show ? '' : 'none'; });
+EM_JS(void, WebShowCursor, (int show), { Module["canvas"].style.cursor = show ? "" : "none"; });
 
 // emscripten's SDL_WasInit starts SDL itself and always says yes: the layer
 // keeps its own note.

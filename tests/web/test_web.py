@@ -15,6 +15,8 @@ import functools
 import http.server
 import os
 import shutil
+import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -22,6 +24,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -43,10 +46,14 @@ window.frame = -1;
 window.inputFrames = [];
 window.exitCode = null;
 window.contexts = [];
+window.audioRan = false;
 const Real = window.AudioContext || window.webkitAudioContext;
 window.AudioContext = window.webkitAudioContext = function (options) {
   const c = new Real(options);
   window.contexts.push(c);
+  const note = () => { if (c.state === 'running') window.audioRan = true; };
+  c.addEventListener('statechange', note);
+  note();
   return c;
 };
 const [x0, y0, w, h] = SCREEN;
@@ -174,6 +181,31 @@ class WebPage(unittest.TestCase):
         grabbed = self.browser.execute_script('return window.grab')
         return {n: base64.b64decode(grabbed[str(n)]) for n in wanted}
 
+    def click_screen(self):
+        """A click in the middle of the canvas: on the screen, where no button of the picture is.
+        Like a user's first click it lets the page's sound run."""
+        canvas = self.browser.find_element(By.ID, 'canvas')
+        ActionChains(self.browser).move_to_element(canvas).click().perform()
+
+    def assertCleanEnd(self, code=0):
+        """The demo ends with this status: the page says so, the sound had run, and the console
+        holds no error from the whole run."""
+        self.wait_for('return window.exitCode !== null', 'the demo to end')
+        self.assertEqual(self.browser.execute_script('return window.exitCode'), code)
+        if code == 0:
+            self.wait_for("return document.body.innerText.includes("
+                          "'The end. Press a key or click to watch it again.')", 'the end message', timeout=10)
+        self.assertTrue(self.browser.execute_script('return window.audioRan'), 'the sound never ran')
+        time.sleep(0.3)  # what the end itself may still log
+        self.assertEqual([e['message'] for e in self.browser.get_log('browser') if e['level'] == 'SEVERE'], [])
+
+    def assertRestartsOn(self, act):
+        """After the end, act() (a key press or a click) plays the demo again."""
+        self.browser.execute_script('window.ended = true')
+        time.sleep(0.6)  # the page takes a key or click half a second after the end
+        act()
+        self.wait_for('return window.ended === undefined && window.frame >= 1', 'the demo to start again')
+
     def assertSameFrame(self, web, desktop, what):
         if web == desktop:
             return
@@ -186,8 +218,10 @@ class WebPage(unittest.TestCase):
     # ---- the tests ------------------------------------------------------------------------------
 
     def test_page_loads_and_plays_without_console_errors(self):
-        self.open('?mode=0&clock=fixed&sound=nosound', wanted=[])
+        self.open('?mode=0&clock=fixed', wanted=[])
+        self.click_screen()
         self.wait_for('return window.frame >= 120', 'two seconds of the demo')
+        self.assertTrue(self.browser.execute_script('return window.audioRan'))
         log = self.browser.get_log('browser')
         self.assertEqual([e['message'] for e in log if e['level'] == 'SEVERE'], [])
         # Each frame is written to the canvas, never read back from it first
@@ -206,18 +240,18 @@ class WebPage(unittest.TestCase):
                 folder = os.path.join(self.folder, name)
                 os.makedirs(folder, exist_ok=True)
                 desktop = desktop_frames(settings, wanted, folder)
-                self.open('?clock=fixed&sound=nosound&' + '&'.join(f'{k}={v}' for k, v in settings.items()), wanted)
+                self.open('?clock=fixed&' + '&'.join(f'{k}={v}' for k, v in settings.items()), wanted)
+                self.click_screen()
                 web = self.frames(wanted)
                 for n in wanted:
                     self.assertSameFrame(web[n], desktop[n], f'{name} frame {n} (demo time {start} ms)')
-                self.wait_for('return window.exitCode !== null', 'the end of the stretch')
-                self.assertEqual(self.browser.execute_script('return window.exitCode'), 0)
+                self.assertCleanEnd()
 
     def test_keys_reach_the_demo(self):
         # Page Down is the handheld's START: the menu opens over the picture
         # (and the demo pauses), which the desktop program, given no key,
         # does not show. Escape is EXIT: the demo ends.
-        self.open('?mode=0&clock=fixed&sound=nosound&start=20000', wanted=[])
+        self.open('?mode=0&clock=fixed&start=20000', wanted=[])
         self.wait_for('return window.frame >= 20', 'the demo to run')
         canvas = self.browser.find_element(By.ID, 'canvas')
         ActionChains(self.browser).move_to_element_with_offset(canvas, 0, 0).send_keys(Keys.PAGE_DOWN).perform()
@@ -229,23 +263,24 @@ class WebPage(unittest.TestCase):
         desktop = desktop_frames({'mode': 0, 'start': 20000}, [later], self.folder)[later]
         self.assertTrue(web != desktop, 'the menu did not appear')
         ActionChains(self.browser).send_keys(Keys.ESCAPE).perform()
-        self.wait_for('return window.exitCode !== null', 'the demo to end')
-        self.assertEqual(self.browser.execute_script('return window.exitCode'), 0)
-        self.assertIn('The end', self.page_text())
+        self.assertCleanEnd()
+        self.assertRestartsOn(lambda: ActionChains(self.browser).send_keys('x').perform())
 
     def test_a_click_on_the_exit_zone_ends_the_demo(self):
         # The window's picture is scaled on the page: the click lands on the
         # EXIT button of the drawn handheld (window x 3-15, y 191-237) only
         # when the page and the program agree on where it is.
-        self.open('?mode=0&sound=nosound', wanted=[])
-        self.wait_for('return window.frame >= 10', 'the demo to run')
+        # The page's default address: sound on, started by a first click.
+        self.open('?mode=0', wanted=[])
+        self.click_screen()
+        self.wait_for('return window.frame >= 10 && window.audioRan', 'the demo to run with sound')
         canvas = self.browser.find_element(By.ID, 'canvas')
         scale = self.browser.execute_script('return arguments[0].getBoundingClientRect().width / 660', canvas)
         self.assertEqual(scale, 2)  # the page fills its 1400x1000 window by a whole factor
         ActionChains(self.browser).move_to_element_with_offset(
             canvas, int((9 - 330) * scale), int((214 - 190) * scale)).click().perform()
-        self.wait_for('return window.exitCode !== null', 'the demo to end')
-        self.assertEqual(self.browser.execute_script('return window.exitCode'), 0)
+        self.assertCleanEnd()
+        self.assertRestartsOn(self.click_screen)
 
     def test_audio_runs_after_a_click(self):
         self.open('?mode=0', wanted=[])
@@ -259,19 +294,34 @@ class WebPage(unittest.TestCase):
         self.assertGreater(self.browser.execute_script('return window.contexts[0].currentTime'), start)
 
     def test_start_up_question_on_the_page(self):
-        self.open('', wanted=[])
-        self.wait_for("return !document.getElementById('question').hidden", 'the question')
-        self.assertIn('Do you want to see it in Fullscreen?', self.page_text())
-        self.browser.find_element(By.ID, 'no').click()
-        self.wait_for('return window.frame >= 5', 'the demo to run')
-        size = self.browser.execute_script("const c = document.getElementById('canvas'); return [c.width, c.height]")
-        self.assertEqual(size, [660, 380])  # the handheld window
+        # The button shown chosen (the focused one, Yes at first) is the one
+        # Enter answers; Yes plays the TV picture (720x480), No the handheld
+        # window (660x380).
+        enter = lambda b: ActionChains(b).send_keys(Keys.ENTER).perform()
+        cases = [('a click on No', [], lambda b: b.find_element(By.ID, 'no').click(), [660, 380]),
+                 ('Enter', [], enter, [720, 480]),
+                 ('Tab to No, then Enter', [Keys.TAB], enter, [660, 380])]
+        for name, moves, answer, size in cases:
+            with self.subTest(answer=name):
+                self.open('', wanted=[])
+                self.wait_for("return !document.getElementById('question').hidden", 'the question')
+                self.assertIn('Do you want to see it in Fullscreen?', self.page_text())
+                focused = lambda: self.browser.execute_script('return document.activeElement.id')
+                self.assertEqual(focused(), 'yes')
+                if moves:
+                    ActionChains(self.browser).send_keys(*moves).perform()
+                    self.assertEqual(focused(), 'no')
+                answer(self.browser)
+                self.wait_for('return window.frame >= 5', 'the demo to run')
+                self.assertEqual(self.browser.execute_script(
+                    "const c = document.getElementById('canvas'); return [c.width, c.height]"), size)
 
     def test_one_new_frame_per_display_frame(self):
         # On the real clock every display frame (requestAnimationFrame) shows
         # one new frame of the demo: none drawn twice, none skipped.
-        self.open('?mode=0&sound=nosound&start=20000', wanted=[])
-        self.wait_for('return window.frame >= 30', 'the demo to run')
+        self.open('?mode=0&start=20000', wanted=[])
+        self.click_screen()
+        self.wait_for('return window.frame >= 30 && window.audioRan', 'the demo to run with sound')
         counts = self.browser.execute_async_script("""
             const done = arguments[0];
             let ticks = 0, first = window.frame;
@@ -292,6 +342,37 @@ class WebPage(unittest.TestCase):
                 self.assertEqual(self.browser.execute_script('return window.exitCode'), 1)
                 self.assertIn(line, self.page_text())
                 self.assertEqual(self.browser.execute_script('return window.frame'), -1, 'no frame shown')
+
+
+class Serve(unittest.TestCase):
+    def test_a_second_make_serve_serves_at_once(self):
+        # The page is built (make web-test builds it first): `make serve`
+        # neither configures nor builds anything and serves it at once.
+        source = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+        with socket.socket() as s:
+            s.bind(('127.0.0.1', 0))
+            port = s.getsockname()[1]
+        start = time.monotonic()
+        make = subprocess.Popen(['make', '--no-print-directory', '-C', source, 'serve', f'WEB_PORT={port}',
+                                 f'WEB_BUILD={os.path.abspath(PAGE)}', f'BUILD={os.path.abspath(os.path.dirname(DESKTOP))}'],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        seconds = None
+        try:
+            while seconds is None and time.monotonic() - start < 120 and make.poll() is None:
+                try:
+                    with urllib.request.urlopen(f'http://127.0.0.1:{port}/index.html', timeout=1) as page:
+                        if b'TheOrvalith.js' in page.read():
+                            seconds = time.monotonic() - start
+                except OSError:
+                    time.sleep(0.1)
+        finally:
+            if make.poll() is None:
+                os.killpg(make.pid, signal.SIGTERM)
+            out = make.communicate(timeout=30)[0]
+        self.assertIsNotNone(seconds, f'the page was not served:\n{out}')
+        self.assertNotIn('cmake', out)  # neither a configure nor a build ran
+        self.assertNotIn('Configuring', out)
+        self.assertLess(seconds, 10, out)
 
 
 def main():
