@@ -151,9 +151,11 @@ int ZOL_DemoMain(int argc, char **argv)
         exit(IncMikMod_ExtractMainMusic());
 
     MODULE *player = 0;
-    bool normalExit = false, reachedEnd = false;
+    bool normalExit = false, reachedEnd = false, soundFailed = false;
     if (IncMikMod_InitPlayer() != 0) {
+        // The demo does not play: the run ends as a failure after the common shutdown.
         printf("Could not init sound: %s\n", MikMod_strerror(MikMod_errno));
+        soundFailed = true;
     } else {
         player = Player_LoadGeneric(&g_MainMusic, 32, 0);
         const void *program;
@@ -249,8 +251,9 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_SetCPUClock(startClock);
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
     ZOL_SetDisplayMode(startMode, startDepth);
-    // A frame capture that was asked for and failed makes the run a failure.
-    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 ? 0 : 1;
+    // A frame capture that was asked for and failed, or a demo that could not
+    // play for want of sound, makes the run a failure.
+    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 && !soundFailed ? 0 : 1;
     ZOL_Sys_End();
     return status;
 }

@@ -298,6 +298,17 @@ int ZOL_InitLowLevelAPI(const char *)
     return 0;
 }
 
+// The firmware's video memory: the upper half of the 64 MB of memory, above
+// what the kernel manages. A 320x240 16-bit console frame fits in it whole or
+// is not cleared.
+static const unsigned GP2X_CONSOLE_FRAME_BYTES = 0x25800;
+static const unsigned long long GP2X_FIRMWARE_VIDEO_START = 0x2000000, GP2X_FIRMWARE_VIDEO_END = 0x4000000;
+
+static bool ConsoleFrameInVideoMemory(unsigned phys)
+{
+    return phys >= GP2X_FIRMWARE_VIDEO_START && phys + (unsigned long long)GP2X_CONSOLE_FRAME_BYTES <= GP2X_FIRMWARE_VIDEO_END;
+}
+
 int ZOL_FreeLowLevelAPI(int returnToLauncher)
 {
     // After a start-up that failed before the snapshot, nothing of the
@@ -311,11 +322,19 @@ int ZOL_FreeLowLevelAPI(int returnToLauncher)
     g_nGP2XTouchFd = -1;
 
     if (g_nGP2XMemFd != -1) {
-        // The firmware's console frame is left black.
-        void *console = g_bGP2XSnapshot ? GP2XHW_Map(g_nGP2XMemFd, g_ulGP2XConsoleFrame, 0x25800) : 0;
-        if (console) {
-            memset(console, 0, 0x25800);
-            GP2XHW_Unmap(console, 0x25800);
+        // The firmware's console frame is left black, where the address read
+        // at start-up is one: inside the video memory the firmware uses.
+        // Anything else (a firmware that left 0 there) would be the kernel's
+        // memory or nothing at all.
+        if (g_bGP2XSnapshot && !ConsoleFrameInVideoMemory(g_ulGP2XConsoleFrame)) {
+            printf("The console frame address 0x%08X is outside video memory: the console is not cleared\n",
+                   g_ulGP2XConsoleFrame);
+        } else if (g_bGP2XSnapshot) {
+            void *console = GP2XHW_Map(g_nGP2XMemFd, g_ulGP2XConsoleFrame, GP2X_CONSOLE_FRAME_BYTES);
+            if (console) {
+                memset(console, 0, GP2X_CONSOLE_FRAME_BYTES);
+                GP2XHW_Unmap(console, GP2X_CONSOLE_FRAME_BYTES);
+            }
         }
         if (g_bGP2XSnapshot && g_pGP2XRegs) {
             for (int i = 0; i < 2; i++)
@@ -488,8 +507,8 @@ int ZOL_CheckOpen2X(int showWarning, int allowProceeding)
 // ---- Second core ----------------------------------------------------------------------------------------
 // The coprocessor memory starts 1 MB into the upper memory; the second core
 // sees it at its address 0x100000. The command array is at words 16..1015,
-// the queue header at words 1016..1023. count is changed by both cores, each
-// time under the lock in ZOL_CP_QUEUE_LOCK (zol_coproc_sync.h).
+// the queue header at words 1016..1023; each core writes only its own words
+// of it (zol_coproc_layout.h).
 
 enum { HDR_WRITE, HDR_READ, HDR_COUNT, HDR_CAPACITY, HDR_SENT, HDR_PROCESSED, HDR_PRODUCER, HDR_CONSUMER };
 
@@ -527,8 +546,6 @@ int ZOL_DualCoreStart(const void *program, unsigned byteLength)
     h[HDR_CAPACITY] = 1000;
     for (int i = 0; i < 1000; i++)
         CoprocessorWords()[16 + i] = 0;
-    // The core was held while it may have had the lock: free it, last.
-    ZOL_CP_Publish(CoprocessorWords() + ZOL_CP_QUEUE_LOCK, 0);
     GP2X_W16(0x3B48, 3);
     return 0;
 }
@@ -551,17 +568,9 @@ int ZOL_DualCorePause(int pause)
 
 int ZOL_DualCoreSendCmd(unsigned command)
 {
-    volatile unsigned *h = QueueHeader();
-    while (ZOL_CP_Observe(&h[HDR_COUNT]) == h[HDR_CAPACITY]) {
+    // Waits while the queue is full.
+    while (!ZOL_CP_QueuePut(QueueHeader(), CoprocessorWords() + 16, command)) {
     }
-    unsigned w = h[HDR_WRITE];
-    if (w >= 1000)
-        w = 0;
-    CoprocessorWords()[16 + w] = command;
-    h[HDR_WRITE] = w + 1 >= h[HDR_CAPACITY] ? 0 : w + 1;
-    // The command word is in place before the count shows it.
-    ZOL_CP_ChangeCount(CoprocessorWords() + ZOL_CP_QUEUE_LOCK, &h[HDR_COUNT], 1);
-    h[HDR_SENT] = h[HDR_SENT] + 1;
     return 0;
 }
 
@@ -579,7 +588,7 @@ int ZOL_DualCoreGetCmdProcessedCount(unsigned *count)
 
 int ZOL_WaitArm940T(void)
 {
-    while (ZOL_CP_Observe(&QueueHeader()[HDR_COUNT]) != 0) {
+    while (ZOL_CP_QueueCount(QueueHeader()) != 0) {
     }
     return 0;
 }
