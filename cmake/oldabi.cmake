@@ -42,5 +42,4 @@ orv_gp2x_program(oldabi_check)
 add_executable(queue_producer ${CMAKE_SOURCE_DIR}/tests/arm/queue_producer.cpp
                ${CMAKE_SOURCE_DIR}/coprocessor/sync/order_arm920.cpp)
 target_include_directories(queue_producer PRIVATE ${CMAKE_SOURCE_DIR}/coprocessor)
-target_link_libraries(queue_producer PRIVATE orv_oldabi_thread) # sched_yield
 orv_gp2x_program(queue_producer)

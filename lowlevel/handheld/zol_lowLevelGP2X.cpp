@@ -42,6 +42,12 @@ static const unsigned short s_SnapshotRegs[51] = {
     0x28DA, 0x28DC, 0x2880, 0x2826, 0x2846, 0x28DE, 0x28E0, 0x2906, 0x2908, 0x290C, 0x290E, 0x183A, 0x181E,
     0x1820, 0x291E, 0x2920, 0x2922, 0x2924, 0x2926, 0x2928, 0x292A, 0x292C, 0x292E, 0x2930, 0x2932};
 static unsigned short g_usGP2XSnapshot[51];
+// More registers the program changes, restored after those: the GPIO output
+// that the TV modes and the battery LED set, the display's sync size, the
+// first YUV plane's scaler and the second core's registers set at its start.
+static const unsigned short s_SnapshotMoreRegs[10] = {0x106E, 0x1824, 0x1826, 0x2886, 0x2888,
+                                                      0x288A, 0x288C, 0x288E, 0x3B44, 0x3B46};
+static unsigned short g_usGP2XSnapshotMore[10];
 
 // ---- Millisecond clock -------------------------------------------------------------------
 
@@ -290,6 +296,8 @@ int ZOL_InitLowLevelAPI(const char *)
         g_ulGP2XSnapshotPair[i] = GP2X_RPair(s_SnapshotPairs[i]);
     for (int i = 0; i < 51; i++)
         g_usGP2XSnapshot[i] = GP2X_R16(s_SnapshotRegs[i]);
+    for (int i = 0; i < 10; i++)
+        g_usGP2XSnapshotMore[i] = GP2X_R16(s_SnapshotMoreRegs[i]);
     g_bGP2XSnapshot = 1;
 
     GP2X_W16(0x90A, 0xFFFF);
@@ -341,6 +349,8 @@ int ZOL_FreeLowLevelAPI(int returnToLauncher)
                 GP2X_WPair(s_SnapshotPairs[i], g_ulGP2XSnapshotPair[i]);
             for (int i = 0; i < 51; i++)
                 GP2X_W16(s_SnapshotRegs[i], g_usGP2XSnapshot[i]);
+            for (int i = 0; i < 10; i++)
+                GP2X_W16(s_SnapshotMoreRegs[i], g_usGP2XSnapshotMore[i]);
         }
         GP2XHW_Unmap(g_pGP2XBlitRegs, GP2X_BLIT_SIZE);
         GP2XHW_Unmap(g_pGP2XRegs, GP2X_REG_SIZE);

@@ -12,7 +12,6 @@
 // (a change: one command sent, or one taken) and ends with status 0 only when
 // every command arrived, in order, and the queue is empty.
 #include <fcntl.h>
-#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -23,6 +22,13 @@
 #include "zol_coproc_layout.h"
 
 namespace {
+
+// The other side has work to do: this one rests a moment.
+void GiveWay()
+{
+    const timespec moment = {0, 1000};
+    nanosleep(&moment, 0);
+}
 
 double Seconds()
 {
@@ -54,20 +60,20 @@ int main(int argc, char **argv)
     h[ZOL_CPQ_CONSUMER_ARRAY] = 0x100000 + 4 * ZOL_CP_QUEUE_ARRAY;
     ZOL_CP_Publish(&mem[STRESS_READY], 1);
     while (!ZOL_CP_Observe(&mem[STRESS_ALIVE]))
-        sched_yield();
+        GiveWay();
 
     const double start = Seconds();
     // While the queue is full the other side has work: this one gives way.
     for (unsigned i = 0; i < commands; i++)
         while (!ZOL_CP_QueuePut(h, mem + ZOL_CP_QUEUE_ARRAY, StressCommand(i)))
-            sched_yield();
+            GiveWay();
     while (ZOL_CP_QueueCount(h) != 0)
-        sched_yield();
+        GiveWay();
     const double seconds = Seconds() - start;
 
     ZOL_CP_Publish(&mem[STRESS_STOP], 1);
     while (!ZOL_CP_Observe(&mem[STRESS_FINISHED]))
-        sched_yield();
+        GiveWay();
     const unsigned taken = mem[STRESS_TAKEN], wrong = mem[STRESS_WRONG];
     const unsigned lost = (commands - taken) + (h[ZOL_CPQ_SENT] - h[ZOL_CPQ_PROCESSED]);
     printf("producer commands=%u changes=%llu lost=%u wrong=%u seconds=%.1f\n", commands, 2ull * commands, lost, wrong,

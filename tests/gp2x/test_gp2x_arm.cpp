@@ -607,7 +607,7 @@ TEST(CrossCoreQueue, TwoEmulatorsSharingOneMemoryLoseNothing)
         << "the second core's side uses no SWP";
 
     const char *asked = getenv("ORV_QUEUE_COMMANDS");
-    const unsigned long commands = asked && *asked ? strtoul(asked, 0, 10) : 1000000;
+    const unsigned long commands = asked && *asked ? strtoul(asked, 0, 10) : 2500000;
     ASSERT_GT(commands, 0u);
     const std::string limit = std::to_string(120 + commands / 10000);
     const int status = RunShell(

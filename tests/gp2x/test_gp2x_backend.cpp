@@ -321,7 +321,10 @@ TEST_F(GP2XLifeCycle, ShutdownRestoresTheSnapshotAndClearsTheConsole)
                              0x280E, 0x2820, 0x2822, 0x2804, 0x2806, 0x2808, 0x2816, 0x281A, 0x281C, 0x281E, 0x2882,
                              0x2824, 0x2848, 0x2818, 0x2892, 0x28DA, 0x28DC, 0x2880, 0x2826, 0x2846, 0x28DE, 0x28E0,
                              0x2906, 0x2908, 0x290C, 0x290E, 0x183A, 0x181E, 0x1820, 0x291E, 0x2920, 0x2922, 0x2924,
-                             0x2926, 0x2928, 0x292A, 0x292C, 0x292E, 0x2930, 0x2932, 0x2910, 0x2912, 0x2914};
+                             0x2926, 0x2928, 0x292A, 0x292C, 0x292E, 0x2930, 0x2932, 0x2910, 0x2912, 0x2914,
+                             // changed by a run too: GPIO output, sync size, first YUV plane's scaler, second core
+                             0x106E, 0x1824, 0x1826, 0x2886, 0x2888, 0x288A, 0x288C, 0x288E, 0x3B44, 0x3B46};
+    GP2XSim_SetReg16(0x106E, 0x0010); // the battery LED off
     std::vector<unsigned short> start;
     for (unsigned r : regs)
         start.push_back(GP2XSim_Reg16(r));
@@ -339,7 +342,13 @@ TEST_F(GP2XLifeCycle, ShutdownRestoresTheSnapshotAndClearsTheConsole)
     ZOL_MoveCursor(10, 20);
     ZOL_SetRGBRegionOperation(2, 1, 1, 2, 7, 1, 2, 3, 4);
     ZOL_SetYUVVideoPlane(1, 1, 0, 0, 100, 100, 100, 64, 0x400000, 1, 1, 0x400000, 0, 0);
+    ZOL_SetYUVVideoPlaneScaler(1, 1, 512, 700);
+    ZOL_SetYUVVideoPlaneScaler(1, 0, 300, 900);
+    ZOL_SetBatteryLEDState(1);
     ZOL_DualCoreStart(0, 0);
+    for (unsigned r : {0x106E, 0x1824, 0x2886, 0x288A, 0x288E, 0x3B44})
+        EXPECT_NE(GP2XSim_Reg16(r), start[std::find(std::begin(regs), std::end(regs), r) - std::begin(regs)])
+            << std::hex << "the run changes register 0x" << r;
     ZOL_FreeLowLevelAPI(1);
     for (size_t i = 0; i < start.size(); i++)
         EXPECT_EQ(GP2XSim_Reg16(regs[i]), start[i]) << std::hex << "register 0x" << regs[i];
