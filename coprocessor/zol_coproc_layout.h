@@ -84,7 +84,8 @@ static inline unsigned ZOL_CP_GetDone(unsigned *mem) { return ZOL_CP_Observe(&me
 //     the slot and the command, done flag included, is written; the main core
 //     reads processed (ZOL_CP_Observe) before it reuses a slot or takes the
 //     queue for empty.
-// The header's count word is not used (it stays 0).
+// The main core sets the whole header up (count word 0, which stays unused)
+// while the second core is held in reset.
 
 static inline unsigned ZOL_CP_QueueCapacity(volatile unsigned *h)
 {

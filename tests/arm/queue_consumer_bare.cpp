@@ -4,7 +4,9 @@
 // core. It takes every command through the queue, checks each against the
 // sequence, reports beside the mailbox and ends the emulator through
 // semihosting. Shares words with the other side through plain loads and
-// stores (sync/order_arm920.cpp): the emulator has no caches to clean.
+// stores (sync/order_arm920.cpp): the emulator has no caches to clean. When
+// the producer asks for the old lock instead (queue_producer ... swp), it
+// changes the shared count under that lock.
 #include "queue_stress.h"
 #include "zol_coproc_layout.h"
 
@@ -27,6 +29,17 @@ extern "C" void QueueConsumer(void)
     while (!ZOL_CP_Observe(&mem[STRESS_READY])) {
     }
     ZOL_CP_Publish(&mem[STRESS_ALIVE], 1);
+    if (mem[STRESS_MODE] == 1) {
+        unsigned made = 0;
+        while (!ZOL_CP_Observe(&mem[STRESS_REACHED_P]) || made < mem[STRESS_CHANGES]) {
+            StressLockedChange(&mem[STRESS_LOCK], &mem[STRESS_COUNT], -1);
+            if (++made == mem[STRESS_CHANGES])
+                ZOL_CP_Publish(&mem[STRESS_REACHED_C], 1);
+        }
+        mem[STRESS_MADE_C] = made;
+        ZOL_CP_Publish(&mem[STRESS_FINISHED], 1);
+        return;
+    }
     const volatile unsigned *array = (const volatile unsigned *)h[ZOL_CPQ_CONSUMER_ARRAY];
     unsigned taken = 0, wrong = 0;
     for (;;) {

@@ -6,14 +6,21 @@
 // tests/arm/queue_consumer_bare.cpp takes the commands on the other side.
 //
 //   queue_producer FILE COMMANDS
-//
-// Prints
-//   producer commands=C changes=2C lost=L wrong=W seconds=S
-// (a change: one command sent, or one taken) and ends with status 0 only when
-// every command arrived, in order, and the queue is empty.
+//     Prints
+//       producer commands=C changes=2C lost=L wrong=W seconds=S
+//     (a change: one command sent, or one taken) and ends with status 0 only
+//     when every command arrived, in order, and the queue is empty.
+//   queue_producer FILE CHANGES swp
+//     The protocol the cores once used instead: each side changes one count
+//     (+1 here, -1 there) under a lock taken with SWP, at least CHANGES times
+//     and on until the other has made as many. Prints
+//       swp changes=N lost=L seconds=S
+//     where it ends; a lock that two sides took at once can also leave both
+//     waiting for ever.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,9 +48,10 @@ double Seconds()
 
 int main(int argc, char **argv)
 {
-    const unsigned commands = argc == 3 ? (unsigned)strtoul(argv[2], 0, 10) : 0;
-    if (commands == 0) {
-        printf("usage: queue_producer FILE COMMANDS\n");
+    const unsigned commands = argc == 3 || argc == 4 ? (unsigned)strtoul(argv[2], 0, 10) : 0;
+    const bool swp = argc == 4 && strcmp(argv[3], "swp") == 0;
+    if (commands == 0 || (argc == 4 && !swp)) {
+        printf("usage: queue_producer FILE COMMANDS [swp]\n");
         return 2;
     }
     const int fd = open(argv[1], O_RDWR);
@@ -58,11 +66,31 @@ int main(int argc, char **argv)
         h[i] = 0;
     h[ZOL_CPQ_CAPACITY] = ZOL_CP_QUEUE_CAPACITY;
     h[ZOL_CPQ_CONSUMER_ARRAY] = 0x100000 + 4 * ZOL_CP_QUEUE_ARRAY;
+    mem[STRESS_MODE] = swp ? 1 : 0;
+    mem[STRESS_CHANGES] = commands;
+    mem[STRESS_LOCK] = 0;
+    mem[STRESS_COUNT] = 0;
+    mem[STRESS_REACHED_P] = mem[STRESS_REACHED_C] = mem[STRESS_MADE_C] = 0;
     ZOL_CP_Publish(&mem[STRESS_READY], 1);
     while (!ZOL_CP_Observe(&mem[STRESS_ALIVE]))
         GiveWay();
 
     const double start = Seconds();
+    if (swp) {
+        unsigned made = 0;
+        while (!ZOL_CP_Observe(&mem[STRESS_REACHED_C]) || made < commands) {
+            StressLockedChange(&mem[STRESS_LOCK], &mem[STRESS_COUNT], 1);
+            if (++made == commands)
+                ZOL_CP_Publish(&mem[STRESS_REACHED_P], 1);
+        }
+        while (!ZOL_CP_Observe(&mem[STRESS_FINISHED]))
+            GiveWay();
+        const unsigned other = mem[STRESS_MADE_C];
+        const int off = (int)(mem[STRESS_COUNT] - (made - other));
+        printf("swp changes=%llu lost=%u seconds=%.1f\n", (unsigned long long)made + other,
+               (unsigned)(off < 0 ? -off : off), Seconds() - start);
+        return off == 0 ? 0 : 1;
+    }
     // While the queue is full the other side has work: this one gives way.
     for (unsigned i = 0; i < commands; i++)
         while (!ZOL_CP_QueuePut(h, mem + ZOL_CP_QUEUE_ARRAY, StressCommand(i)))

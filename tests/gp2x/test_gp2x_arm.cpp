@@ -589,7 +589,7 @@ TEST(CrossCoreQueue, TwoThreadsLoseNothing)
 TEST(CrossCoreQueue, TwoEmulatorsSharingOneMemoryLoseNothing)
 {
     REQUIRE_ARM_BUILD();
-    if (!HaveTools("arm-none-eabi-g++ arm-none-eabi-objcopy arm-none-eabi-objdump qemu-arm qemu-system-arm"))
+    if (!HaveTools("arm-none-eabi-g++ arm-none-eabi-objcopy qemu-arm qemu-system-arm"))
         GTEST_SKIP() << "the bare-metal ARM compiler or qemu is missing (make gpe installs them)";
     const std::string producer = kArmBuild + "/queue_producer";
     ASSERT_TRUE(fs::exists(producer)) << "make gpe builds it";
@@ -599,12 +599,8 @@ TEST(CrossCoreQueue, TwoEmulatorsSharingOneMemoryLoseNothing)
                        src + "/coprocessor' -T '" + src + "/coprocessor/arm940/arm940.ld' '" + src +
                        "/tests/arm/queue_consumer_bare.cpp' '" + src + "/coprocessor/sync/order_arm920.cpp' -lgcc -o '" +
                        out + "/consumer.elf' && arm-none-eabi-objcopy -O binary '" + out + "/consumer.elf' '" + out +
-                       "/consumer.bin' && arm-none-eabi-objdump -d '" + out + "/consumer.elf' > '" + out +
-                       "/consumer.txt'"),
+                       "/consumer.bin'"),
               0);
-    const auto disassembly = ReadFile(dir / "consumer.txt");
-    EXPECT_EQ(std::string(disassembly.begin(), disassembly.end()).find("\tswp"), std::string::npos)
-        << "the second core's side uses no SWP";
 
     const char *asked = getenv("ORV_QUEUE_COMMANDS");
     const unsigned long commands = asked && *asked ? strtoul(asked, 0, 10) : 2500000;
