@@ -19,10 +19,12 @@
 #define ZOL_CP_QUEUE_CAPACITY 1000u
 #define ZOL_CP_QUEUE_HEADER 1016u
 // Header fields, relative to ZOL_CP_QUEUE_HEADER.
-// Every word is written by one core only (see "The command queue" below).
+// On the handheld every word is written by one core only (see "The command
+// queue" below).
 #define ZOL_CPQ_WRITE 0u          // next slot the main core fills (main core writes)
 #define ZOL_CPQ_READ 1u           // next slot the second core takes (second core writes)
-#define ZOL_CPQ_COUNT 2u          // 0 from the start on: the count is sent - processed (ZOL_CP_QueueCount)
+#define ZOL_CPQ_COUNT 2u          // desktop: queued and not yet finished, changed by atomic read-modify-writes
+                                  // of both threads; handheld: unused (0), the count is sent - processed
 #define ZOL_CPQ_CAPACITY 3u       // number of slots, 1000 (main core writes, at start)
 #define ZOL_CPQ_SENT 4u           // commands sent since start, wraps (main core writes)
 #define ZOL_CPQ_PROCESSED 5u      // commands finished since start, wraps (second core writes)
@@ -71,6 +73,9 @@ static inline void ZOL_CP_SetDone(unsigned *mem, unsigned value) { ZOL_CP_Publis
 static inline unsigned ZOL_CP_GetDone(unsigned *mem) { return ZOL_CP_Observe(&mem[ZOL_CP_DONE]); }
 
 // ---- The command queue -------------------------------------------------------------
+// The handheld's two cores (and the simulated handheld's); the desktop's
+// thread, a thread of the same process, keeps the count word with C++ atomics
+// instead (lowlevel/zol_dualcore.cpp).
 // One producer (the main core) and one consumer (the second core). No word is
 // changed by both: the main core writes the command array, the write index and
 // sent; the second core the read index and processed. The number of commands
