@@ -36,3 +36,10 @@ endfunction()
 add_executable(oldabi_check ${CMAKE_SOURCE_DIR}/tests/gp2x/oldabi_check.c)
 target_include_directories(oldabi_check PRIVATE ${ORV_OLDABI_DIR})
 orv_gp2x_program(oldabi_check)
+
+# The main core's side of the command queue stress against a second core in
+# qemu-system-arm (tests/arm), run under qemu-arm by the tests.
+add_executable(queue_producer ${CMAKE_SOURCE_DIR}/tests/arm/queue_producer.cpp
+               ${CMAKE_SOURCE_DIR}/coprocessor/sync/order_arm920.cpp)
+target_include_directories(queue_producer PRIVATE ${CMAKE_SOURCE_DIR}/coprocessor)
+orv_gp2x_program(queue_producer)

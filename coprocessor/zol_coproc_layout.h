@@ -19,18 +19,18 @@
 #define ZOL_CP_QUEUE_CAPACITY 1000u
 #define ZOL_CP_QUEUE_HEADER 1016u
 // Header fields, relative to ZOL_CP_QUEUE_HEADER.
+// On the handheld every word is written by one core only (see "The command
+// queue" below).
 #define ZOL_CPQ_WRITE 0u          // next slot the main core fills (main core writes)
 #define ZOL_CPQ_READ 1u           // next slot the second core takes (second core writes)
-#define ZOL_CPQ_COUNT 2u          // queued and not yet finished (both, changed only under ZOL_CP_QUEUE_LOCK)
-#define ZOL_CPQ_CAPACITY 3u       // number of slots, 1000
+#define ZOL_CPQ_COUNT 2u          // desktop: queued and not yet finished, changed by atomic read-modify-writes
+                                  // of both threads; handheld: unused (0), the count is sent - processed
+#define ZOL_CPQ_CAPACITY 3u       // number of slots, 1000 (main core writes, at start)
 #define ZOL_CPQ_SENT 4u           // commands sent since start, wraps (main core writes)
 #define ZOL_CPQ_PROCESSED 5u      // commands finished since start, wraps (second core writes)
 #define ZOL_CPQ_PRODUCER_ARRAY 6u // the array's address as the main core sees it
 #define ZOL_CPQ_CONSUMER_ARRAY 7u // the array's address as the second core sees it
 #define ZOL_CPQ_WORDS 8u
-// The lock both cores take around every change of count (0 free, 1 taken):
-// the last free word before the command array, in the uncached words.
-#define ZOL_CP_QUEUE_LOCK 15u
 
 // Words the second core keeps uncached on the handheld (queue, done flag and
 // parameters): the first 2048 words (8 KB).
@@ -71,6 +71,82 @@
 // the done flag as 1 (zol_coproc_sync.h).
 static inline void ZOL_CP_SetDone(unsigned *mem, unsigned value) { ZOL_CP_Publish(&mem[ZOL_CP_DONE], value); }
 static inline unsigned ZOL_CP_GetDone(unsigned *mem) { return ZOL_CP_Observe(&mem[ZOL_CP_DONE]); }
+
+// ---- The command queue -------------------------------------------------------------
+// The handheld's two cores (and the simulated handheld's); the desktop's
+// thread, a thread of the same process, keeps the count word with C++ atomics
+// instead (lowlevel/zol_dualcore.cpp).
+// One producer (the main core) and one consumer (the second core). No word is
+// changed by both: the main core writes the command array, the write index and
+// sent; the second core the read index and processed. The number of commands
+// queued and not yet finished is sent - processed (both wrap at 2^32, the
+// difference never exceeds the capacity). So the queue needs no indivisible
+// read-modify-write between the two cores, only that a word is read whole and
+// that each core's publishing and observing keep their order:
+//   - a command word is in the array before sent shows it (ZOL_CP_Publish);
+//   - the second core reads sent (ZOL_CP_Observe) before the command word;
+//   - processed moves on (ZOL_CP_Publish) only after the second core has read
+//     the slot and the command, done flag included, is written; the main core
+//     reads processed (ZOL_CP_Observe) before it reuses a slot or takes the
+//     queue for empty.
+// The main core sets the whole header up (count word 0, which stays unused)
+// while the second core is held in reset.
+
+static inline unsigned ZOL_CP_QueueCapacity(volatile unsigned *h)
+{
+    const unsigned capacity = h[ZOL_CPQ_CAPACITY];
+    return capacity == 0 || capacity > ZOL_CP_QUEUE_CAPACITY ? ZOL_CP_QUEUE_CAPACITY : capacity;
+}
+
+// Commands queued and not yet finished, as either side sees them: what the
+// other side has done since may only make it smaller (main core) or larger
+// (second core).
+static inline unsigned ZOL_CP_QueueCount(volatile unsigned *h)
+{
+    const unsigned processed = ZOL_CP_Observe(&h[ZOL_CPQ_PROCESSED]);
+    return ZOL_CP_Observe(&h[ZOL_CPQ_SENT]) - processed;
+}
+
+// Main core: puts command into the next slot of array (the array as this core
+// sees it) and counts it sent. 0, with nothing written, when the queue is full.
+static inline int ZOL_CP_QueuePut(volatile unsigned *h, volatile unsigned *array, unsigned command)
+{
+    const unsigned capacity = ZOL_CP_QueueCapacity(h);
+    const unsigned sent = h[ZOL_CPQ_SENT];
+    if (sent - ZOL_CP_Observe(&h[ZOL_CPQ_PROCESSED]) >= capacity)
+        return 0;
+    unsigned w = h[ZOL_CPQ_WRITE];
+    if (w >= capacity)
+        w = 0;
+    array[w] = command;
+    h[ZOL_CPQ_WRITE] = w + 1 >= capacity ? 0 : w + 1;
+    ZOL_CP_Publish(&h[ZOL_CPQ_SENT], sent + 1);
+    return 1;
+}
+
+// Second core: the next command (1), or 0 when none is queued. Its slot stays
+// the second core's until ZOL_CP_QueueFinish.
+static inline int ZOL_CP_QueueTake(volatile unsigned *h, const volatile unsigned *array, unsigned *command)
+{
+    if (ZOL_CP_Observe(&h[ZOL_CPQ_SENT]) == h[ZOL_CPQ_PROCESSED])
+        return 0;
+    const unsigned capacity = ZOL_CP_QueueCapacity(h);
+    unsigned r = h[ZOL_CPQ_READ];
+    if (r >= capacity)
+        r = 0;
+    *command = array[r];
+    h[ZOL_CPQ_READ] = r + 1 >= capacity ? 0 : r + 1;
+    return 1;
+}
+
+// Second core, once the command taken is carried out and its done flag set:
+// it counts as finished and its slot is free. Returns the commands still queued.
+static inline unsigned ZOL_CP_QueueFinish(volatile unsigned *h)
+{
+    const unsigned processed = h[ZOL_CPQ_PROCESSED] + 1;
+    ZOL_CP_Publish(&h[ZOL_CPQ_PROCESSED], processed);
+    return ZOL_CP_Observe(&h[ZOL_CPQ_SENT]) - processed;
+}
 
 #ifdef __cplusplus
 extern "C" {

@@ -188,6 +188,7 @@ int ZOL_DemoMain(int argc, char **argv)
     bool normalExit = false, reachedEnd = false, coreFailed = false;
     const bool sound = IncMikMod_InitPlayer() == 0;
     if (!sound) {
+        // The demo does not play: the run ends as a failure after the common shutdown.
         printf("Could not init sound: %s\n", MikMod_strerror(MikMod_errno));
     } else {
         player = Player_LoadGeneric(&g_MainMusic, 32, 0);
@@ -290,8 +291,10 @@ int ZOL_DemoMain(int argc, char **argv)
         ZOL_SetCPUClock(startClock);
     ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
     ZOL_SetDisplayMode(startMode, startDepth);
-    // A frame capture that was asked for and failed makes the run a failure.
-    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 && !coreFailed ? 0 : 1;
+    // A frame capture that was asked for and failed, a second core that could
+    // not start, or a demo that could not play for want of sound, makes the
+    // run a failure.
+    const int status = ZOL_FreeLowLevelAPI(1) == 0 && recorded == 0 && !coreFailed && sound ? 0 : 1;
     ZOL_Sys_End();
     AnswerStopSignals(false);
     return status;

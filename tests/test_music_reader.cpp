@@ -273,8 +273,8 @@ TEST_F(MusicProgram, ExtractionWhereNoFileCanBeWrittenFails)
 }
 
 // An output that cannot start ends the program after the title card with the
-// library's reason, quietly and with status 0; a name that is none is refused
-// before anything starts, in one line and with status 1.
+// library's reason and status 1 (the demo did not play); a name that is none
+// is refused before anything starts, in one line and with status 1.
 TEST_F(MusicProgram, SoundThatCannotStartEndsTheProgramBeforeTheDemo)
 {
     const std::string noAlsa = "ALSA_CONFIG_PATH='" + (dir / "empty.conf").string() + "' ";
@@ -307,7 +307,7 @@ TEST_F(MusicProgram, SoundThatCannotStartEndsTheProgramBeforeTheDemo)
             EXPECT_FALSE(fs::exists(dir / "f_000000.bmp")) << "no window, no title card";
             continue;
         }
-        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("Could not init sound: " + std::string(c.reason)), std::string::npos) << r.out;
         EXPECT_TRUE(fs::exists(dir / "f_000000.bmp"));
         EXPECT_FALSE(fs::exists(dir / "f_000001.bmp")) << "only the title card was shown";

@@ -1,8 +1,8 @@
 // The second core's consumer loop: polls the command queue in the uncached
 // part of the coprocessor memory, runs each command through the dispatcher
 // shared with the desktop's thread, and publishes its writes before the done
-// flag and the queue counters change. count changes only under the lock the
-// main core takes too (zol_coproc_sync.h).
+// flag and the processed count change. It writes no word the main core
+// writes (the queue protocol in zol_coproc_layout.h).
 #include "zol_coproc_layout.h"
 
 namespace {
@@ -41,27 +41,20 @@ extern "C" unsigned ZOL_CP_Observe(volatile unsigned *word)
 extern "C" void ZOL_Arm940T_Consumer(void)
 {
     volatile unsigned *h = kMem + ZOL_CP_QUEUE_HEADER;
-    volatile unsigned *lock = kMem + ZOL_CP_QUEUE_LOCK;
     for (;;) {
-        while (ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) == 0) {
+        while (ZOL_CP_QueueCount(h) == 0) {
         }
         unsigned remaining;
         do {
-            unsigned r = h[ZOL_CPQ_READ];
-            const unsigned capacity = h[ZOL_CPQ_CAPACITY];
-            if (capacity == 0 || capacity > ZOL_CP_QUEUE_CAPACITY)
-                break;
-            if (r >= capacity)
-                r = 0;
             const volatile unsigned *array = (const volatile unsigned *)h[ZOL_CPQ_CONSUMER_ARRAY];
-            const unsigned command = array[r];
-            h[ZOL_CPQ_READ] = r + 1 >= capacity ? 0 : r + 1;
+            unsigned command;
+            if (!ZOL_CP_QueueTake(h, array, &command))
+                break;
             FlushDataCache();
             // Publishing the done flag cleans the cache: the command's writes
-            // are in memory before the counters move.
+            // are in memory before processed moves on.
             ZOL_Arm940T_Main(command, kMem, kVideo);
-            h[ZOL_CPQ_PROCESSED] = h[ZOL_CPQ_PROCESSED] + 1;
-            remaining = ZOL_CP_ChangeCount(lock, &h[ZOL_CPQ_COUNT], -1);
+            remaining = ZOL_CP_QueueFinish(h);
         } while (remaining != 0);
     }
 }

@@ -42,6 +42,12 @@ static const unsigned short s_SnapshotRegs[51] = {
     0x28DA, 0x28DC, 0x2880, 0x2826, 0x2846, 0x28DE, 0x28E0, 0x2906, 0x2908, 0x290C, 0x290E, 0x183A, 0x181E,
     0x1820, 0x291E, 0x2920, 0x2922, 0x2924, 0x2926, 0x2928, 0x292A, 0x292C, 0x292E, 0x2930, 0x2932};
 static unsigned short g_usGP2XSnapshot[51];
+// More registers the program changes, restored after those: the GPIO output
+// that the TV modes and the battery LED set, the display's sync size, the
+// first YUV plane's scaler and the second core's registers set at its start.
+static const unsigned short s_SnapshotMoreRegs[10] = {0x106E, 0x1824, 0x1826, 0x2886, 0x2888,
+                                                      0x288A, 0x288C, 0x288E, 0x3B44, 0x3B46};
+static unsigned short g_usGP2XSnapshotMore[10];
 
 // ---- Millisecond clock -------------------------------------------------------------------
 
@@ -290,12 +296,25 @@ int ZOL_InitLowLevelAPI(const char *)
         g_ulGP2XSnapshotPair[i] = GP2X_RPair(s_SnapshotPairs[i]);
     for (int i = 0; i < 51; i++)
         g_usGP2XSnapshot[i] = GP2X_R16(s_SnapshotRegs[i]);
+    for (int i = 0; i < 10; i++)
+        g_usGP2XSnapshotMore[i] = GP2X_R16(s_SnapshotMoreRegs[i]);
     g_bGP2XSnapshot = 1;
 
     GP2X_W16(0x90A, 0xFFFF);
     GP2X_Set16(0x904, 0x400);
     GP2X_W16(0x2884, 0);
     return 0;
+}
+
+// The firmware's video memory: the upper half of the 64 MB of memory, above
+// what the kernel manages. A 320x240 16-bit console frame fits in it whole or
+// is not cleared.
+static const unsigned GP2X_CONSOLE_FRAME_BYTES = 0x25800;
+static const unsigned long long GP2X_FIRMWARE_VIDEO_START = 0x2000000, GP2X_FIRMWARE_VIDEO_END = 0x4000000;
+
+static bool ConsoleFrameInVideoMemory(unsigned phys)
+{
+    return phys >= GP2X_FIRMWARE_VIDEO_START && phys + (unsigned long long)GP2X_CONSOLE_FRAME_BYTES <= GP2X_FIRMWARE_VIDEO_END;
 }
 
 int ZOL_FreeLowLevelAPI(int returnToLauncher)
@@ -311,17 +330,27 @@ int ZOL_FreeLowLevelAPI(int returnToLauncher)
     g_nGP2XTouchFd = -1;
 
     if (g_nGP2XMemFd != -1) {
-        // The firmware's console frame is left black.
-        void *console = g_bGP2XSnapshot ? GP2XHW_Map(g_nGP2XMemFd, g_ulGP2XConsoleFrame, 0x25800) : 0;
-        if (console) {
-            memset(console, 0, 0x25800);
-            GP2XHW_Unmap(console, 0x25800);
+        // The firmware's console frame is left black, where the address read
+        // at start-up is one: inside the video memory the firmware uses.
+        // Anything else (a firmware that left 0 there) would be the kernel's
+        // memory or nothing at all.
+        if (g_bGP2XSnapshot && !ConsoleFrameInVideoMemory(g_ulGP2XConsoleFrame)) {
+            printf("The console frame address 0x%08X is outside video memory: the console is not cleared\n",
+                   g_ulGP2XConsoleFrame);
+        } else if (g_bGP2XSnapshot) {
+            void *console = GP2XHW_Map(g_nGP2XMemFd, g_ulGP2XConsoleFrame, GP2X_CONSOLE_FRAME_BYTES);
+            if (console) {
+                memset(console, 0, GP2X_CONSOLE_FRAME_BYTES);
+                GP2XHW_Unmap(console, GP2X_CONSOLE_FRAME_BYTES);
+            }
         }
         if (g_bGP2XSnapshot && g_pGP2XRegs) {
             for (int i = 0; i < 2; i++)
                 GP2X_WPair(s_SnapshotPairs[i], g_ulGP2XSnapshotPair[i]);
             for (int i = 0; i < 51; i++)
                 GP2X_W16(s_SnapshotRegs[i], g_usGP2XSnapshot[i]);
+            for (int i = 0; i < 10; i++)
+                GP2X_W16(s_SnapshotMoreRegs[i], g_usGP2XSnapshotMore[i]);
         }
         GP2XHW_Unmap(g_pGP2XBlitRegs, GP2X_BLIT_SIZE);
         GP2XHW_Unmap(g_pGP2XRegs, GP2X_REG_SIZE);
@@ -488,8 +517,8 @@ int ZOL_CheckOpen2X(int showWarning, int allowProceeding)
 // ---- Second core ----------------------------------------------------------------------------------------
 // The coprocessor memory starts 1 MB into the upper memory; the second core
 // sees it at its address 0x100000. The command array is at words 16..1015,
-// the queue header at words 1016..1023. count is changed by both cores, each
-// time under the lock in ZOL_CP_QUEUE_LOCK (zol_coproc_sync.h).
+// the queue header at words 1016..1023; each core writes only its own words
+// of it (zol_coproc_layout.h).
 
 enum { HDR_WRITE, HDR_READ, HDR_COUNT, HDR_CAPACITY, HDR_SENT, HDR_PROCESSED, HDR_PRODUCER, HDR_CONSUMER };
 
@@ -527,8 +556,6 @@ int ZOL_DualCoreStart(const void *program, unsigned byteLength)
     h[HDR_CAPACITY] = 1000;
     for (int i = 0; i < 1000; i++)
         CoprocessorWords()[16 + i] = 0;
-    // The core was held while it may have had the lock: free it, last.
-    ZOL_CP_Publish(CoprocessorWords() + ZOL_CP_QUEUE_LOCK, 0);
     GP2X_W16(0x3B48, 3);
     return GP2XHW_CoreStarted() ? 0 : ZOL_ERR_INIT;
 }
@@ -551,17 +578,9 @@ int ZOL_DualCorePause(int pause)
 
 int ZOL_DualCoreSendCmd(unsigned command)
 {
-    volatile unsigned *h = QueueHeader();
-    while (ZOL_CP_Observe(&h[HDR_COUNT]) == h[HDR_CAPACITY]) {
+    // Waits while the queue is full.
+    while (!ZOL_CP_QueuePut(QueueHeader(), CoprocessorWords() + 16, command)) {
     }
-    unsigned w = h[HDR_WRITE];
-    if (w >= 1000)
-        w = 0;
-    CoprocessorWords()[16 + w] = command;
-    h[HDR_WRITE] = w + 1 >= h[HDR_CAPACITY] ? 0 : w + 1;
-    // The command word is in place before the count shows it.
-    ZOL_CP_ChangeCount(CoprocessorWords() + ZOL_CP_QUEUE_LOCK, &h[HDR_COUNT], 1);
-    h[HDR_SENT] = h[HDR_SENT] + 1;
     return 0;
 }
 
@@ -579,7 +598,7 @@ int ZOL_DualCoreGetCmdProcessedCount(unsigned *count)
 
 int ZOL_WaitArm940T(void)
 {
-    while (ZOL_CP_Observe(&QueueHeader()[HDR_COUNT]) != 0) {
+    while (ZOL_CP_QueueCount(QueueHeader()) != 0) {
     }
     return 0;
 }

@@ -74,7 +74,6 @@ CoreMemory QueueOneCommand(unsigned command, unsigned select)
     std::mt19937 rng(1234 + command + select);
     unsigned *h = &m.cp[ZOL_CP_QUEUE_HEADER];
     h[ZOL_CPQ_WRITE] = 1;
-    h[ZOL_CPQ_COUNT] = 1;
     h[ZOL_CPQ_SENT] = 1;
     h[ZOL_CPQ_CAPACITY] = ZOL_CP_QUEUE_CAPACITY;
     h[ZOL_CPQ_CONSUMER_ARRAY] = 0x100000 + 4 * ZOL_CP_QUEUE_ARRAY;
@@ -102,10 +101,9 @@ CoreMemory QueueOneCommand(unsigned command, unsigned select)
 }
 
 // Runs the second core's program under qemu-system-arm on the memories
-// until the command is through (done flag, processed count and, unless the
-// test holds the lock, the queue count back at 0); returns them as the core
-// left them.
-bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out, bool countFalls = true)
+// until the command is through (done flag and processed count); returns them
+// as the core left them.
+bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out)
 {
     WriteFile(dir / "cp.bin", in.cp.data(), in.cp.size() * 4);
     WriteFile(dir / "video.bin", in.video.data(), in.video.size());
@@ -131,8 +129,7 @@ bool RunSecondCore(const fs::path &dir, const CoreMemory &in, CoreMemory *out, b
     bool done = false;
     for (int i = 0; i < 400 && !done; i++) {
         usleep(100000);
-        done = word(ZOL_CP_DONE) == 1 && word(ZOL_CP_QUEUE_HEADER + ZOL_CPQ_PROCESSED) != 0 &&
-               (!countFalls || word(ZOL_CP_QUEUE_HEADER + ZOL_CPQ_COUNT) == 0);
+        done = word(ZOL_CP_DONE) == 1 && word(ZOL_CP_QUEUE_HEADER + ZOL_CPQ_PROCESSED) != 0;
     }
     usleep(100000);
     fprintf(q, "pmemsave 0x100000 0x%zx \"%s\"\n", in.cp.size() * 4, (dir / "cp_out.bin").c_str());
@@ -178,7 +175,6 @@ TEST(SecondCoreProgram, LightSurfaceCommandEqualsTheDesktopThread)
         EXPECT_NE(memcmp(in.video.data() + surface, expected.video.data() + surface, bytes), 0) << "lights were added";
         EXPECT_TRUE(got.video == expected.video) << "select " << select;
         const unsigned *h = &got.cp[ZOL_CP_QUEUE_HEADER];
-        EXPECT_EQ(h[ZOL_CPQ_COUNT], 0u);
         EXPECT_EQ(h[ZOL_CPQ_READ], 1u);
         EXPECT_EQ(h[ZOL_CPQ_PROCESSED], 1u);
     }
@@ -195,28 +191,9 @@ TEST(SecondCoreProgram, UnknownCommandOnlySetsTheDoneFlag)
     EXPECT_TRUE(got.video == in.video) << "video memory untouched";
     std::vector<unsigned> expected = in.cp;
     expected[ZOL_CP_DONE] = 1;
-    expected[ZOL_CP_QUEUE_HEADER + ZOL_CPQ_COUNT] = 0;
     expected[ZOL_CP_QUEUE_HEADER + ZOL_CPQ_READ] = 1;
     expected[ZOL_CP_QUEUE_HEADER + ZOL_CPQ_PROCESSED] = 1;
     EXPECT_TRUE(got.cp == expected) << "nothing but the done flag and the queue changed";
-    fs::remove_all(dir);
-}
-
-// The second core lowers the count only under the lock: while the main core
-// holds it, the command still finishes (done flag, processed) but the count
-// stays until the lock is free.
-TEST(SecondCoreProgram, CountFallsOnlyUnderTheLock)
-{
-    ASSERT_NO_FATAL_FAILURE(RequireSecondCoreProgram());
-    const fs::path dir = TempDir("locked");
-    CoreMemory in = QueueOneCommand(77, 0);
-    in.cp[ZOL_CP_QUEUE_LOCK] = 1;
-    CoreMemory got;
-    ASSERT_TRUE(RunSecondCore(dir, in, &got, false));
-    const unsigned *h = &got.cp[ZOL_CP_QUEUE_HEADER];
-    EXPECT_EQ(h[ZOL_CPQ_PROCESSED], 1u);
-    EXPECT_EQ(h[ZOL_CPQ_COUNT], 1u) << "count changed while the lock was held";
-    EXPECT_EQ(got.cp[ZOL_CP_QUEUE_LOCK], 1u);
     fs::remove_all(dir);
 }
 
@@ -548,54 +525,130 @@ TEST(ArmProgram, SimulatorsDoNotNameTheMemoryDevice)
     }
 }
 
-// The lock the two cores take around every change of the queue count, built
-// for ARMv4T and stressed by two threads under qemu-arm (guest threads run on
-// threads of this machine, so SWP's indivisibility is real there): through
-// the lock no change is lost, while the pattern the cores used before (an
+// ---- The command queue between the two cores --------------------------------------------------------
+
+bool HaveTools(const std::string &tools)
+{
+    std::string check;
+    for (size_t at = 0; at < tools.size();) {
+        const size_t end = std::min(tools.find(' ', at), tools.size());
+        check += (check.empty() ? "" : " && ") + std::string("command -v ") + tools.substr(at, end - at) + " >/dev/null";
+        at = end + 1;
+    }
+    return RunShell(check) == 0;
+}
+
+// The queue built for ARMv4T and stressed by two threads under qemu-arm
+// (guest threads run on threads of this machine): every command arrives, in
+// order, while the pattern the cores used before on a count both changed (an
 // atomic fetch-add on one side, a plain load, subtract, store on the other)
 // loses changes under the same stress.
-TEST(CrossCoreLock, TwoThreadsLoseNoChangeThroughTheLock)
+TEST(CrossCoreQueue, TwoThreadsLoseNothing)
 {
-    if (RunShell("command -v arm-linux-gnueabi-g++ >/dev/null && command -v arm-linux-gnueabi-nm >/dev/null && "
-                 "command -v arm-linux-gnueabi-objdump >/dev/null && command -v qemu-arm >/dev/null") != 0)
-        GTEST_SKIP() << "arm-linux-gnueabi-g++ or qemu-arm is missing (make gpe installs them): the lock is not stressed";
-    const fs::path dir = TempDir("lock");
+    if (!HaveTools("arm-linux-gnueabi-g++ qemu-arm"))
+        GTEST_SKIP() << "arm-linux-gnueabi-g++ or qemu-arm is missing (make gpe installs them): the queue is not stressed";
+    const fs::path dir = TempDir("queue");
     const std::string src = ORV_SOURCE_DIR, out = dir.string();
-    const std::string flags = "-std=c++17 -O2 -marm -march=armv4t -I'" + src + "/coprocessor'";
-    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ " + flags + " -c '" + src + "/coprocessor/sync/sync_swp.cpp' -o '" + out +
-                       "/lock.o'"),
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ -std=c++17 -O2 -marm -march=armv4t -I'" + src + "/coprocessor' -static -pthread '" +
+                       src + "/tests/arm/queue_stress.cpp' '" + src + "/coprocessor/sync/order_arm920.cpp' -o '" + out +
+                       "/queue_stress'"),
               0);
-    // The lock is SWP and needs nothing from outside: no atomics library, no kernel helper.
-    ASSERT_EQ(RunShell("arm-linux-gnueabi-objdump -d '" + out + "/lock.o' > '" + out + "/lock.txt' && arm-linux-gnueabi-nm -u '" +
-                       out + "/lock.o' > '" + out + "/undefined.txt'"),
-              0);
-    const auto disassembly = ReadFile(dir / "lock.txt"), undefined = ReadFile(dir / "undefined.txt");
-    const std::string text(disassembly.begin(), disassembly.end());
-    EXPECT_NE(text.find("\tswp\t"), std::string::npos) << text;
-    EXPECT_EQ(text.find("ldrex"), std::string::npos) << text;
-    EXPECT_TRUE(undefined.empty()) << std::string(undefined.begin(), undefined.end());
-
-    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ " + flags + " -static -pthread '" + src + "/tests/arm/lock_stress.cpp' '" +
-                       out + "/lock.o' -o '" + out + "/lock_stress'"),
-              0);
-    const int rounds = 8, changes = 500000;
-    ASSERT_EQ(RunShell("timeout 300 qemu-arm '" + out + "/lock_stress' " + std::to_string(rounds) + " " +
-                       std::to_string(changes) + " > '" + out + "/result.txt'"),
+    const int rounds = 8, commands = 500000;
+    ASSERT_EQ(RunShell("timeout 300 qemu-arm '" + out + "/queue_stress' " + std::to_string(rounds) + " " +
+                       std::to_string(commands) + " > '" + out + "/result.txt'"),
               0);
     std::ifstream result(dir / "result.txt");
-    std::map<std::string, unsigned long long> lost;
+    std::map<std::string, std::pair<unsigned long long, unsigned long long>> seen; // lost, wrong
     for (std::string line; std::getline(result, line);) {
         std::cout << "[ stress   ] " << line << std::endl;
-        char name[16];
         int r;
         unsigned c, lossy;
-        unsigned long long l;
-        if (sscanf(line.c_str(), "%15s rounds=%d changes=%u lost=%llu lossy_rounds=%u", name, &r, &c, &l, &lossy) == 5 &&
-            r == rounds && c == (unsigned)changes)
-            lost[name] = l;
+        unsigned long long lost, wrong;
+        if (sscanf(line.c_str(), "queue rounds=%d commands=%u lost=%llu wrong=%llu", &r, &c, &lost, &wrong) == 4 &&
+            r == rounds && c == (unsigned)commands)
+            seen["queue"] = {lost, wrong};
+        if (sscanf(line.c_str(), "old rounds=%d changes=%u lost=%llu lossy_rounds=%u", &r, &c, &lost, &lossy) == 4 &&
+            r == rounds && c == (unsigned)commands)
+            seen["old"] = {lost, 0};
     }
-    ASSERT_EQ(lost.size(), 2u) << "a line for each pattern";
-    EXPECT_EQ(lost["lock"], 0u) << "changes lost through the lock";
-    EXPECT_GT(lost["old"], 0u) << "the old pattern lost nothing: the stress no longer makes the two sides overlap";
+    ASSERT_EQ(seen.size(), 2u) << "a line for each pattern";
+    EXPECT_EQ(seen["queue"].first, 0u) << "commands lost through the queue";
+    EXPECT_EQ(seen["queue"].second, 0u) << "commands taken out of order or torn";
+    EXPECT_GT(seen["old"].first, 0u) << "the old pattern lost nothing: the stress no longer makes the two sides overlap";
+    fs::remove_all(dir);
+}
+
+// The two cores as two emulators sharing one memory: the main core's side a
+// handheld program under qemu-arm -cpu ti925t mapping the memory file
+// (build-arm/queue_producer), the second core's bare-metal ARMv4T code under
+// qemu-system-arm (ARM946, RAM at address 0 backed by the same file), where
+// SWP is a plain load and store. The queue protocol needs no indivisible
+// transfer: every command arrives, in order, and neither side hangs.
+// ORV_QUEUE_COMMANDS sets how many commands pass (each is two changes: sent
+// and taken).
+TEST(CrossCoreQueue, TwoEmulatorsSharingOneMemoryLoseNothing)
+{
+    REQUIRE_ARM_BUILD();
+    if (!HaveTools("arm-none-eabi-g++ arm-none-eabi-objcopy qemu-arm qemu-system-arm"))
+        GTEST_SKIP() << "the bare-metal ARM compiler or qemu is missing (make gpe installs them)";
+    const std::string producer = kArmBuild + "/queue_producer";
+    ASSERT_TRUE(fs::exists(producer)) << "make gpe builds it";
+    const fs::path dir = TempDir("emulators");
+    const std::string src = ORV_SOURCE_DIR, out = dir.string();
+    ASSERT_EQ(RunShell("arm-none-eabi-g++ -mcpu=arm940t -marm -O2 -ffreestanding -fno-exceptions -fno-rtti -nostdlib -I'" +
+                       src + "/coprocessor' -T '" + src + "/coprocessor/arm940/arm940.ld' '" + src +
+                       "/tests/arm/queue_consumer_bare.cpp' '" + src + "/coprocessor/sync/order_arm920.cpp' -lgcc -o '" +
+                       out + "/consumer.elf' && arm-none-eabi-objcopy -O binary '" + out + "/consumer.elf' '" + out +
+                       "/consumer.bin'"),
+              0);
+
+    const char *asked = getenv("ORV_QUEUE_COMMANDS");
+    const unsigned long commands = asked && *asked ? strtoul(asked, 0, 10) : 2500000;
+    ASSERT_GT(commands, 0u);
+    const std::string limit = std::to_string(120 + commands / 10000);
+    const int status = RunShell(
+        "cd '" + out + "' && truncate -s 8M mem.img && "
+        "{ QEMU_AUDIO_DRV=none timeout " + limit + " qemu-system-arm -M integratorcp -cpu arm946 -m 8M -display none "
+        "-serial none -monitor none -object memory-backend-file,id=mem,size=8M,mem-path=mem.img,share=on "
+        "-machine memory-backend=mem -device loader,file=consumer.bin,addr=0 -semihosting-config enable=on,target=native "
+        "> system.txt 2>&1 & } ; system=$! ; "
+        "timeout " + limit + " qemu-arm -cpu ti925t '" + producer + "' mem.img " + std::to_string(commands) +
+        " > producer.txt 2>&1 ; echo $? > producer.status ; "
+        "for i in $(seq 50); do kill -0 $system 2>/dev/null || break; sleep 0.2; done ; "
+        "kill $system 2>/dev/null ; wait $system ; echo $? > system.status");
+    ASSERT_EQ(status, 0);
+    const auto text = [&](const char *name) {
+        const auto b = ReadFile(dir / name);
+        return std::string(b.begin(), b.end());
+    };
+    const std::string line = text("producer.txt");
+    std::cout << "[ stress   ] " << line << std::flush;
+    EXPECT_EQ(text("producer.status"), "0\n") << "124: the main core's side hung\n" << line;
+    EXPECT_EQ(text("system.status"), "0\n") << "the second core's side did not end by itself\n" << text("system.txt");
+    unsigned long sent = 0, lost = 1, wrong = 1;
+    unsigned long long changes = 0;
+    ASSERT_EQ(sscanf(line.c_str(), "producer commands=%lu changes=%llu lost=%lu wrong=%lu", &sent, &changes, &lost, &wrong),
+              4)
+        << line;
+    EXPECT_EQ(sent, commands);
+    EXPECT_EQ(changes, 2ull * commands);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(wrong, 0u);
+    fs::remove_all(dir);
+}
+
+// The second core's program takes commands without SWP, whose transfer the
+// handheld's bus is not known to lock against the main core.
+TEST(CrossCoreQueue, SecondCoreProgramUsesNoSwap)
+{
+    ASSERT_NO_FATAL_FAILURE(RequireSecondCoreProgram());
+    if (!HaveTools("arm-none-eabi-objdump"))
+        GTEST_SKIP() << "arm-none-eabi-objdump is missing";
+    const fs::path dir = TempDir("swap"), elf = fs::path(ORV_ARM940_BIN).replace_extension(".elf");
+    ASSERT_EQ(RunShell("arm-none-eabi-objdump -d '" + elf.string() + "' > '" + (dir / "core.txt").string() + "'"), 0);
+    const auto b = ReadFile(dir / "core.txt");
+    const std::string text(b.begin(), b.end());
+    EXPECT_NE(text.find("<ZOL_Arm940T_Consumer>:"), std::string::npos) << "a disassembly of the program";
+    EXPECT_EQ(text.find("\tswp"), std::string::npos);
     fs::remove_all(dir);
 }

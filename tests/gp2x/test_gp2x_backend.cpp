@@ -1,6 +1,7 @@
 // The handheld backend's register programming, read from the simulated
 // controller: clocks, buttons, display modes, the TV encoder's bus, the
 // register snapshot, the firmware check and the input devices.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -320,7 +321,10 @@ TEST_F(GP2XLifeCycle, ShutdownRestoresTheSnapshotAndClearsTheConsole)
                              0x280E, 0x2820, 0x2822, 0x2804, 0x2806, 0x2808, 0x2816, 0x281A, 0x281C, 0x281E, 0x2882,
                              0x2824, 0x2848, 0x2818, 0x2892, 0x28DA, 0x28DC, 0x2880, 0x2826, 0x2846, 0x28DE, 0x28E0,
                              0x2906, 0x2908, 0x290C, 0x290E, 0x183A, 0x181E, 0x1820, 0x291E, 0x2920, 0x2922, 0x2924,
-                             0x2926, 0x2928, 0x292A, 0x292C, 0x292E, 0x2930, 0x2932, 0x2910, 0x2912, 0x2914};
+                             0x2926, 0x2928, 0x292A, 0x292C, 0x292E, 0x2930, 0x2932, 0x2910, 0x2912, 0x2914,
+                             // changed by a run too: GPIO output, sync size, first YUV plane's scaler, second core
+                             0x106E, 0x1824, 0x1826, 0x2886, 0x2888, 0x288A, 0x288C, 0x288E, 0x3B44, 0x3B46};
+    GP2XSim_SetReg16(0x106E, 0x0010); // the battery LED off
     std::vector<unsigned short> start;
     for (unsigned r : regs)
         start.push_back(GP2XSim_Reg16(r));
@@ -338,7 +342,13 @@ TEST_F(GP2XLifeCycle, ShutdownRestoresTheSnapshotAndClearsTheConsole)
     ZOL_MoveCursor(10, 20);
     ZOL_SetRGBRegionOperation(2, 1, 1, 2, 7, 1, 2, 3, 4);
     ZOL_SetYUVVideoPlane(1, 1, 0, 0, 100, 100, 100, 64, 0x400000, 1, 1, 0x400000, 0, 0);
+    ZOL_SetYUVVideoPlaneScaler(1, 1, 512, 700);
+    ZOL_SetYUVVideoPlaneScaler(1, 0, 300, 900);
+    ZOL_SetBatteryLEDState(1);
     ZOL_DualCoreStart(0, 0);
+    for (unsigned r : {0x106E, 0x1824, 0x2886, 0x288A, 0x288E, 0x3B44})
+        EXPECT_NE(GP2XSim_Reg16(r), start[std::find(std::begin(regs), std::end(regs), r) - std::begin(regs)])
+            << std::hex << "the run changes register 0x" << r;
     ZOL_FreeLowLevelAPI(1);
     for (size_t i = 0; i < start.size(); i++)
         EXPECT_EQ(GP2XSim_Reg16(regs[i]), start[i]) << std::hex << "register 0x" << regs[i];
@@ -380,6 +390,59 @@ TEST_F(GP2XLifeCycle, ShutdownAfterAFailedStartUpTouchesNothingItDidNotMap)
         const unsigned char *console = GP2XSim_Video() + 0x101000;
         EXPECT_EQ(std::count(console, console + 0x25800, 0x5A), 0x25800);
         EXPECT_FALSE(GP2XSim_MemOpen());
+    }
+}
+
+// The console frame is cleared at shutdown only where its address from
+// 0x2914/0x2912 puts all of it in the firmware's video memory (physical
+// 0x2000000..0x4000000); any other address is not even mapped, and one line
+// says so. Video memory of the simulated machine starts at 0x3800000.
+TEST_F(GP2XLifeCycle, ConsoleFrameIsClearedOnlyInsideVideoMemory)
+{
+    const struct {
+        unsigned address;
+        bool cleared;
+    } cases[] = {
+        {0x3901000, true},          // where the maker's firmware keeps it
+        {0x4000000 - 0x25800, true}, // its last byte is the last of video memory
+        {0, false},                 // a firmware that left the registers at 0: the kernel's memory
+        {0x4000000 - 0x25000, false}, // runs past the top
+        {0x1FFF000, false},         // starts below
+        {0xFFFF0000u, false},       // its end wraps around 32 bits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "console frame at 0x" << c.address);
+        GP2XSim_Reset();
+        GP2XSim_SetReg16(0x2912, (unsigned short)c.address);
+        GP2XSim_SetReg16(0x2914, (unsigned short)(c.address >> 16));
+        unsigned char *video = GP2XSim_Video();
+        memset(video + 0x7D0000, 0x5A, 0x30000); // the top of video memory
+        memset(video + 0x101000, 0x5A, 0x25800);
+        ASSERT_EQ(ZOL_InitLowLevelAPI("test"), 0);
+        testing::internal::CaptureStdout();
+        ZOL_FreeLowLevelAPI(0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        int consoleMaps = 0;
+        for (int i = 0; i < GP2XSim_MapRequestCount(); i++) {
+            unsigned phys, size;
+            GP2XSim_MapRequest(i, &phys, &size);
+            if (size == 0x25800) {
+                consoleMaps++;
+                EXPECT_EQ(phys, c.address);
+            }
+        }
+        EXPECT_EQ(consoleMaps, c.cleared ? 1 : 0);
+        char line[128];
+        snprintf(line, sizeof line, "The console frame address 0x%08X is outside video memory: the console is not cleared\n",
+                 c.address);
+        EXPECT_EQ(out, c.cleared ? "" : line);
+        const size_t at = c.address - GP2X_VIDEO_PHYS;
+        if (c.cleared) {
+            EXPECT_EQ(std::count(video + at, video + at + 0x25800, 0), 0x25800);
+        } else {
+            EXPECT_EQ(std::count(video + 0x7D0000, video + 0x800000, 0x5A), 0x30000) << "the top of video memory";
+            EXPECT_EQ(std::count(video + 0x101000, video + 0x101000 + 0x25800, 0x5A), 0x25800);
+        }
     }
 }
 
@@ -571,28 +634,38 @@ TEST_F(GP2XSecondCore, OnTheVirtualClockCommandsRunAtTheFrameEnd)
     ZOL_DualCoreStop();
 }
 
-// The main core raises the count only under the lock, and starting the
-// second core frees a lock that a core held in reset may have kept.
-TEST_F(GP2XSecondCore, SendingWaitsWhileTheLockIsHeld)
+// A full queue holds the main core until the second core has taken a
+// command. Each core writes only its own words of the header: the count word
+// stays 0, the count being sent - processed.
+TEST_F(GP2XSecondCore, SendingWaitsWhileTheQueueIsFull)
 {
+    GP2XSim_SetFixedClock(0); // the core polls the queue by itself
     unsigned *words = (unsigned *)(GP2XSim_Upper() + 0x100000);
     const unsigned *h = words + ZOL_CP_QUEUE_HEADER;
-    words[ZOL_CP_QUEUE_LOCK] = 1;
+    words[ZOL_CP_QUEUE_HEADER + ZOL_CPQ_PROCESSED] = 77; // left by an earlier run
     ASSERT_EQ(ZOL_DualCoreStart(0, 0), 0);
-    EXPECT_EQ(words[ZOL_CP_QUEUE_LOCK], 0u);
-
-    __atomic_store_n(&words[ZOL_CP_QUEUE_LOCK], 1u, __ATOMIC_RELEASE); // the second core holds it
-    std::thread sender([] { ZOL_DualCoreSendCmd(7); });
+    ZOL_DualCorePause(1); // the core's clock stops: it takes nothing
+    for (unsigned i = 0; i < ZOL_CP_QUEUE_CAPACITY; i++)
+        ZOL_DualCoreSendCmd(7);
+    std::atomic<bool> sentLast{false};
+    std::thread sender([&] {
+        ZOL_DualCoreSendCmd(7);
+        sentLast = true;
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(__atomic_load_n(&h[ZOL_CPQ_SENT], __ATOMIC_ACQUIRE), 0u) << "sent while the lock was held";
+    EXPECT_FALSE(sentLast) << "sent into a full queue";
+    EXPECT_EQ(__atomic_load_n(&h[ZOL_CPQ_SENT], __ATOMIC_ACQUIRE), ZOL_CP_QUEUE_CAPACITY);
     EXPECT_EQ(__atomic_load_n(&h[ZOL_CPQ_PROCESSED], __ATOMIC_ACQUIRE), 0u);
-    __atomic_store_n(&words[ZOL_CP_QUEUE_LOCK], 0u, __ATOMIC_RELEASE);
+    ZOL_DualCorePause(0);
     sender.join();
     ZOL_WaitArm940T();
     unsigned processed = 0;
     ZOL_DualCoreGetCmdProcessedCount(&processed);
-    EXPECT_EQ(processed, 1u);
-    EXPECT_EQ(words[ZOL_CP_QUEUE_LOCK], 0u);
+    EXPECT_EQ(processed, ZOL_CP_QUEUE_CAPACITY + 1);
+    EXPECT_EQ(h[ZOL_CPQ_WRITE], 1u);
+    EXPECT_EQ(h[ZOL_CPQ_READ], 1u);
+    EXPECT_EQ(h[ZOL_CPQ_COUNT], 0u);
+    ZOL_DualCoreStop();
 }
 
 // ---- Sound -------------------------------------------------------------------------------------------
@@ -607,4 +680,39 @@ TEST(GP2XSound, MusicIsMixedAt22050Hz)
     EXPECT_EQ(md_mixfreq, 22050);
     EXPECT_EQ(md_mode & (DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC), DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC);
     IncMikMod_Shutdown(nullptr);
+}
+
+// ORVALITH_SOUND=oss where the sound device cannot play: the program says so
+// in one line, plays no demo and ends with status 1. The device is what the
+// program finds at "/dev/dsp" in a mount namespace of its own: none at all,
+// or a plain file, which refuses the fragment size.
+TEST(GP2XSound, OssThatCannotStartEndsTheRunAsAFailure)
+{
+    if (RunShell("unshare -rm sh -c 'mount -t tmpfs none /dev' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace here (unshare -rm): the sound device cannot be stood in for";
+    const fs::path dir = fs::temp_directory_path() / ("orv_gp2x_oss_" + std::to_string(getpid()));
+    const struct {
+        const char *device; // shell commands that make /dev/dsp
+        const char *reason;
+    } cases[] = {
+        {":", "Sound device not detected"},
+        {": > /dev/dsp", "Could not set fragment size"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+        const int status = RunShell("unshare -rm sh -c 'mount -t tmpfs none /dev && " + std::string(c.device) +
+                                    " && cd \"" + dir.string() +
+                                    "\" && exec env ORVALITH_CLOCK=fixed ORVALITH_SOUND=oss \"" ORV_SIM_PATH "\" > \"" +
+                                    out + "\" 2> \"" + err + "\"'");
+        ASSERT_TRUE(WIFEXITED(status));
+        std::ifstream f(out);
+        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+        EXPECT_NE(text.find(std::string("Could not init sound: ") + c.reason + "\n"), std::string::npos) << text;
+        EXPECT_EQ(fs::file_size(err), 0u) << "nothing on standard error";
+    }
+    fs::remove_all(dir);
 }

@@ -328,7 +328,7 @@ void BusLines(Sim &s)
 bool CoreQueued(const Sim *s)
 {
     volatile unsigned *h = (volatile unsigned *)(s->upper.data() + 0x100000) + ZOL_CP_QUEUE_HEADER;
-    return ZOL_CP_Observe(&h[ZOL_CPQ_COUNT]) != 0;
+    return ZOL_CP_QueueCount(h) != 0;
 }
 
 // What the sleeping core waits for on the virtual clock.
@@ -346,18 +346,13 @@ void CoreLoop(void *arg)
     auto clocked = [s] { return (__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) != 0; };
     auto pending = [s] { return CoreQueued(s); };
     auto runOne = [s, w, h] {
-        unsigned r = h[1];
-        if (r >= 1000)
-            r = 0;
-        const unsigned command = w[16 + r];
-        h[1] = r + 1 >= 1000 ? 0 : r + 1;
+        unsigned command;
+        if (!ZOL_CP_QueueTake(h, w + ZOL_CP_QUEUE_ARRAY, &command))
+            return;
         // The second core runs the same dispatcher as the desktop's thread,
         // on its view of the coprocessor memory and of video memory.
         ZOL_Arm940T_Main(command, (unsigned *)(s->upper.data() + 0x100000), s->video.data());
-        // processed before count falls: a main core that saw the queue empty
-        // sees the final count. count falls under the lock the main core takes.
-        ZOL_CP_Publish(&h[ZOL_CPQ_PROCESSED], h[ZOL_CPQ_PROCESSED] + 1);
-        ZOL_CP_ChangeCount(w + ZOL_CP_QUEUE_LOCK, &h[ZOL_CPQ_COUNT], -1);
+        ZOL_CP_QueueFinish(h);
     };
     while (s->coreRun.load()) {
         if (s->fixed) {
@@ -612,6 +607,8 @@ void GP2XSim_SetCapture(const char *prefix, int every)
     S().captureEvery = every < 1 ? 1 : every;
     S().captureFailed = false;
 }
+
+void GP2XSim_SetReg16(unsigned offset, unsigned short value) { Reg(offset) = value; }
 
 void GP2XSim_FailMap(unsigned phys)
 {

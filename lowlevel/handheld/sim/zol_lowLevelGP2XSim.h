@@ -41,6 +41,8 @@ void GP2XSim_SetFixedClock(int fixed);
 void GP2XSim_SetCapture(const char *prefix, int every);
 // The next reads of the tick register return these values (low 10 bits).
 void GP2XSim_QueueTicks(const unsigned *ticks, int count);
+// Sets a register as the firmware left it (no side effect of a write).
+void GP2XSim_SetReg16(unsigned offset, unsigned short value);
 // Every mapping of the memory device at this physical address fails.
 void GP2XSim_FailMap(unsigned phys);
 
