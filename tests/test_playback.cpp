@@ -257,10 +257,8 @@ TEST_F(Playback, RecordingNeverWritesThroughPlantedLinks)
         EXPECT_EQ(ReadText(dir / "outside" / name), "keep") << name;
     ASSERT_FALSE(fs::is_symlink(dir / "v.mp4"));
     EXPECT_EQ(Trimmed(ReadText(dir / "v.mp4")), "picture 6220800 sound 17640");
-    size_t entries = 0;
-    for (auto &e : fs::directory_iterator(dir))
-        entries++;
-    EXPECT_EQ(entries, 6u) << "the encoder, outside/, three planted links and the video";
+    const auto entries = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+    EXPECT_EQ(entries, 6) << "the encoder, outside/, three planted links and the video";
 }
 
 // Two recordings to one name at once: the file that stays is one of them
