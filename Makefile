@@ -227,7 +227,7 @@ timing: build
 	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
 
 # Instructions per frame of the handheld program under qemu-arm, counted by a
-# TCG plugin of ours (tools/armcount): one line per part and mode (mean, 95th
+# TCG plugin of ours (devtools/armcount): one line per part and mode (mean, 95th
 # percentile and worst frame, millions of instructions), the start-up, and the
 # music included. ARMCOUNT_GPE picks the program (its link map .map beside it),
 # ARMCOUNT_ARGS passes the options (by default the ARMv4T model the handheld programs
@@ -236,8 +236,8 @@ ARMCOUNT_GPE ?= $(ARM_BUILD)/TheOrvalith_sim.gpe
 ARMCOUNT_ARGS ?= --cpu ti925t
 armcount: gpe
 	@$(MAKE) --no-print-directory install-packages WANTED="python3 gcc"
-	cc -O2 -shared -fPIC -fvisibility=hidden -Wall -Wextra -o $(ARM_BUILD)/armcount_plugin.so tools/armcount/armcount_plugin.c
-	python3 tools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
+	cc -O2 -shared -fPIC -fvisibility=hidden -Wall -Wextra -o $(ARM_BUILD)/armcount_plugin.so devtools/armcount/armcount_plugin.c
+	python3 devtools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WEB_BUILD) build-src
