@@ -55,7 +55,7 @@ PROGRAM_SOURCES = CMakeLists.txt Makefile cmake shell lowlevel coprocessor tools
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages mikmod-source configure build gpe program run test \
-        ci-check golden armcount video web serve web-test asan tsan fuzz bench timing clean
+        ci-check golden armcount device video web serve web-test asan tsan fuzz bench timing clean
 
 all: build
 
@@ -238,6 +238,15 @@ armcount: gpe
 	@$(MAKE) --no-print-directory install-packages WANTED="python3 gcc"
 	cc -O2 -shared -fPIC -fvisibility=hidden -Wall -Wextra -o $(ARM_BUILD)/armcount_plugin.so devtools/armcount/armcount_plugin.c
 	python3 devtools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
+
+# The real handheld program on the model of the handheld (devtools/device):
+# the whole demo in modes 0, 12 and 26, every frame of the table compared;
+# one line per mode, "device MODE FRAMES-EQUAL FRAMES-COMPARED SECONDS".
+device: gpe
+	@$(BUILD)/orvalith_gp2x_tests --gtest_also_run_disabled_tests \
+	  --gtest_filter='Modes/DeviceWholeDemo.*' >$(BUILD)/device.log 2>&1; status=$$?; \
+	  grep '^device ' $(BUILD)/device.log; \
+	  if [ $$status -ne 0 ]; then grep -B2 -A6 'Failure' $(BUILD)/device.log | head -n 60; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WEB_BUILD) build-src
