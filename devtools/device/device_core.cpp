@@ -36,7 +36,9 @@ const Allowed kAllowed[] = {
     {GP2X_UPPER_PHYS, GP2X_UPPER_PHYS + (unsigned long long)GP2X_UPPER_SIZE},
     {GP2X_VIDEO_PHYS, GP2X_VIDEO_PHYS + (unsigned long long)GP2X_VIDEO_SIZE},
     {GP2X_REG_PHYS, GP2X_REG_PHYS + (unsigned long long)GP2X_REG_SIZE},
-    {GP2X_BLIT_PHYS, GP2X_BLIT_PHYS + (unsigned long long)GP2X_BLIT_SIZE},
+    // The blitter's registers take part of a page; a written page is data
+    // as a whole.
+    {GP2X_BLIT_PHYS, GP2X_BLIT_PHYS + 0x1000ull},
 };
 
 bool IsAllowed(unsigned long long at)

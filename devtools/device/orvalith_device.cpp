@@ -268,7 +268,7 @@ int main(int argc, char **argv)
         const std::string file = std::string(dir) + "/core";
         std::ofstream core(file);
         for (const std::string &w :
-             {std::string("env"), "LD_PRELOAD=" + coreShift, "DEVICE_SHIFT_FILE=" + image,
+             {std::string("env"), std::string("QEMU_AUDIO_DRV=none"), "LD_PRELOAD=" + coreShift, "DEVICE_SHIFT_FILE=" + image,
               std::string("DEVICE_SHIFT_OFFSET=3000000"), coreQemu, std::string("-M"),
               std::string("integratorcp,memory-backend=device"), std::string("-cpu"), std::string("arm946"),
               std::string("-m"), std::string("16M"), std::string("-object"),

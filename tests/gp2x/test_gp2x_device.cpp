@@ -20,7 +20,9 @@ const std::string kGpe = ORV_ARM_BUILD "/TheOrvalith.gpe";
 
 std::string Model(const std::string &options = "")
 {
-    return "timeout 900 '" ORV_DEVICE_PATH "' --plugin '" ORV_DEVICE_BUS_PATH "' " + options + " '" + kGpe + "'";
+    return "timeout 900 '" ORV_DEVICE_PATH "' --plugin '" ORV_DEVICE_BUS_PATH "' --core-qemu qemu-system-arm "
+           "--core-shift '" ORV_DEVICE_SHIFT_PATH "' " +
+           options + " '" + kGpe + "'";
 }
 
 void NeedProgram()
@@ -74,23 +76,43 @@ TEST(DeviceGuard, RefusesWithoutTheCover)
     EXPECT_EQ(out.find("Orvalith"), std::string::npos) << out;
 }
 
-// All registers zero at launch (no console frame address, no mode): the
-// program must end by itself and write nothing outside the registers and
-// memories it is meant to map; the model sees every write in the image.
-TEST(DeviceHostileLaunch, EndsAndTouchesNothingOutsideItsMemories)
+// All registers zero at launch (no console frame address, no display mode:
+// the program takes it for another firmware and shows its warning). Left
+// through the warning's two ways out, the program must end by itself and
+// write nothing outside the registers and memories it is meant to map; the
+// model sees every page written in the image.
+struct HostileCase {
+    const char *what;
+    const char *buttons; // the button script
+};
+
+void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.what; }
+
+class DeviceHostileLaunch : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(DeviceHostileLaunch, EndsAndTouchesNothingOutsideItsMemories)
 {
     NeedProgram();
     const auto start = std::chrono::steady_clock::now();
     std::string out;
-    const int status = RunCommand("env ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_END=2000 " +
-                                      Model("--launch zeros --outside") + " 2>&1",
+    const int status = RunCommand(std::string("env ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_END=2000 "
+                                              "ORVALITH_SIM_BUTTONS=") +
+                                      GetParam().buttons + " " + Model("--launch zeros --outside") + " 2>&1",
                                   &out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_NE(status, 124) << "the program did not end: " << out;
-    EXPECT_NE(status, 3) << out;
-    EXPECT_NE(out.find("nothing changed outside the program's registers and memories"), std::string::npos) << out;
-    printf("hostile launch state: status %d after %.1f s\n", status, seconds);
+    EXPECT_NE(status, 124) << GetParam().what << ": the program did not end: " << out;
+    EXPECT_NE(status, 3) << GetParam().what << ": " << out;
+    EXPECT_NE(out.find("nothing changed outside the program's registers and memories"), std::string::npos)
+        << GetParam().what << ": " << out;
+    printf("hostile launch state, %s: status %d after %.1f s\n", GetParam().what, status, seconds);
 }
+
+INSTANTIATE_TEST_SUITE_P(WarningLeft, DeviceHostileLaunch,
+                         ::testing::Values(HostileCase{"both triggers", "0:0xC00"},
+                                           HostileCase{"B, then the demo's first 2 s", "0:0,300:0x2000,600:0"}),
+                         [](const ::testing::TestParamInfo<HostileCase> &i) {
+                             return i.index == 0 ? std::string("BothTriggers") : std::string("ProceedWithB");
+                         });
 
 // `make device`: the whole demo in one display mode on the model, every frame
 // of the table compared; one line "device MODE FRAMES-EQUAL FRAMES-COMPARED SECONDS".
