@@ -21,17 +21,19 @@
 //           the second core, stopped when it stops it. Without it the
 //           simulator's second core runs the coprocessor program here.
 //   log     file for the model's own record: one line per mapping made,
-//           "map PHYS SIZE", and "frames N" at the end
+//           "map PHYS SIZE"; at the end "frames N" and, for every register
+//           not as it was at launch, "register OFFSET LAUNCH END" (hex; the
+//           registers that change when read and the write ports left out)
 // Settings of the frames (clock, captures, display mode) come from the
 // environment, as TheOrvalith_sim reads them.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +104,24 @@ FILE *s_log = nullptr;
 DeviceImage s_image;
 std::vector<std::string> s_coreCommand;
 pid_t s_corePid = 0;
+std::vector<unsigned short> s_launchRegs;
+
+// Registers whose content is not the program's to restore: those that
+// change when read, the palette, gamma and OSD palette ports (index and
+// data), the PLL's status, which follows its setting, and the second core's
+// control, which the program leaves stopped.
+bool Volatile(unsigned off)
+{
+    switch (off) {
+    case 0x1182: case 0x2846: case 0x1198: case 0x1184: case 0x1186:
+    case 0xC04: case 0xC06: case 0xC08: case 0xC0A:
+    case 0x2954: case 0x2956: case 0x2958: case 0x295A: case 0x295C: case 0x295E:
+    case 0x912: case 0x3B48:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool InAccessLayer(uint64_t pc)
 {
@@ -188,8 +208,17 @@ void CoreControl(void *, unsigned short value)
         for (std::string &a : s_coreCommand)
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        pid_t pid;
-        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The second core does not outlive the main core's emulator.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        if (pid > 0)
             s_corePid = pid;
         else
             qemu_plugin_outs("device bus: cannot start the second core\n");
@@ -209,6 +238,9 @@ void AtExit(qemu_plugin_id_t, void *)
     StopCore();
     if (s_log) {
         fprintf(s_log, "frames %u\n", GP2XSim_FrameCount());
+        for (unsigned off = 0; off < GP2X_REG_SIZE; off += 2)
+            if (!Volatile(off) && s_image.regs[off / 2] != s_launchRegs[off / 2])
+                fprintf(s_log, "register %#x %#x %#x\n", off, s_launchRegs[off / 2], s_image.regs[off / 2]);
         fclose(s_log);
         s_log = nullptr;
     }
@@ -271,6 +303,7 @@ DEVICE_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *, 
     }
     GP2XSim_Reset();
     GP2XSim_Attach(s_image.regs, s_image.blit, s_image.video, s_image.upper, launchState ? 1 : 0);
+    s_launchRegs.assign(s_image.regs, s_image.regs + GP2X_REG_SIZE / 2);
     if (!s_coreCommand.empty()) {
         const GP2XSimCore core = {CoreControl, CoreFrameEnd, nullptr};
         GP2XSim_SetCore(&core);

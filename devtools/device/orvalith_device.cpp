@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -47,6 +48,15 @@
 #include "device_elf.h"
 
 namespace {
+
+volatile sig_atomic_t s_child = 0;
+
+// An end asked of the model ends the emulator first; the image goes after.
+void PassOn(int sig)
+{
+    if (s_child > 0)
+        kill((pid_t)s_child, sig);
+}
 
 int Refuse(const std::string &why)
 {
@@ -288,8 +298,17 @@ int main(int argc, char **argv)
         args.push_back(argv[k]);
 
     fflush(stdout);
+    struct sigaction pass = {};
+    pass.sa_handler = PassOn;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &pass, nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The emulator does not outlive the model.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         std::vector<char *> v;
         for (std::string &a : args)
             v.push_back(&a[0]);
@@ -298,8 +317,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "device: cannot start %s: %s\n", v[0], strerror(errno));
         _exit(127);
     }
+    s_child = pid;
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+    pid_t waited;
+    do
+        waited = pid < 0 ? -1 : waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    if (waited != pid) {
         cleanUp();
         return Refuse("device: cannot run the emulator");
     }

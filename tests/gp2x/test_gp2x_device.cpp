@@ -114,6 +114,38 @@ INSTANTIATE_TEST_SUITE_P(WarningLeft, DeviceHostileLaunch,
                              return i.index == 0 ? std::string("BothTriggers") : std::string("ProceedWithB");
                          });
 
+// The shutdown puts back every register the run changed: after a short run
+// in each display mode, the model's record lists no register (other than
+// those that change when read, the write ports and the second core's
+// control, which it leaves stopped) that differs from its value at launch.
+class DeviceShutdown : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(DeviceShutdown, LeavesTheRegistersAsTheFirmwareLeftThem)
+{
+    NeedProgram();
+    const fs::path log = fs::temp_directory_path() / ("orv_device_log_" + std::to_string(getpid()));
+    std::string out;
+    const int status = RunCommand("env ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_END=1500 ORVALITH_MODE=" +
+                                      std::to_string(GetParam()) + " " + Model("--log '" + log.string() + "'") +
+                                      " 2>&1",
+                                  &out);
+    EXPECT_EQ(status, 0) << out;
+    std::ifstream in(log);
+    std::string line, changed;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        ended |= line.rfind("frames ", 0) == 0;
+        if (line.rfind("register ", 0) == 0)
+            changed += line + "\n";
+    }
+    fs::remove(log);
+    EXPECT_TRUE(ended) << "the model wrote no record: " << out;
+    EXPECT_EQ(changed, "") << "registers not restored (offset, at launch, at the end)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceShutdown, ::testing::Values(0u, 12u, 26u),
+                         [](const ::testing::TestParamInfo<unsigned> &i) { return "mode" + std::to_string(i.param); });
+
 // `make device`: the whole demo in one display mode on the model, every frame
 // of the table compared; one line "device MODE FRAMES-EQUAL FRAMES-COMPARED SECONDS".
 class DeviceWholeDemo : public ::testing::TestWithParam<unsigned> {};
