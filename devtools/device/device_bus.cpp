@@ -28,12 +28,12 @@
 // environment, as TheOrvalith_sim reads them.
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,17 +208,10 @@ void CoreControl(void *, unsigned short value)
         for (std::string &a : s_coreCommand)
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // The second core does not outlive the main core's emulator.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(127);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        if (pid > 0)
+        // Not fork(): qemu's handlers for a fork would run in the child
+        // while this thread is inside the emulator's own critical section.
+        pid_t pid;
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
             s_corePid = pid;
         else
             qemu_plugin_outs("device bus: cannot start the second core\n");
@@ -229,7 +222,15 @@ void CoreControl(void *, unsigned short value)
 // (while the program lets it run: its clock bit in 0x904).
 void CoreFrameEnd(void *)
 {
-    if (s_corePid > 0 && (s_image.regs[0x904 / 2] & 1) && !DeviceWaitQueueDrained(&s_image, 20000))
+    if (s_corePid <= 0 || !(s_image.regs[0x904 / 2] & 1))
+        return;
+    int status;
+    if (waitpid(s_corePid, &status, WNOHANG) == s_corePid) {
+        qemu_plugin_outs("device bus: the second core's emulator has ended\n");
+        s_corePid = 0;
+        return;
+    }
+    if (!DeviceWaitQueueDrained(&s_image, 20000))
         qemu_plugin_outs("device bus: the second core did not finish its queue within 20 s\n");
 }
 

@@ -51,11 +51,12 @@ namespace {
 
 volatile sig_atomic_t s_child = 0;
 
-// An end asked of the model ends the emulator first; the image goes after.
+// An end asked of the model ends the emulators first (the main core's
+// leads a process group with the second core's); the image goes after.
 void PassOn(int sig)
 {
     if (s_child > 0)
-        kill((pid_t)s_child, sig);
+        kill(-(pid_t)s_child, sig);
 }
 
 int Refuse(const std::string &why)
@@ -278,7 +279,8 @@ int main(int argc, char **argv)
         const std::string file = std::string(dir) + "/core";
         std::ofstream core(file);
         for (const std::string &w :
-             {std::string("env"), std::string("QEMU_AUDIO_DRV=none"), "LD_PRELOAD=" + coreShift, "DEVICE_SHIFT_FILE=" + image,
+             {std::string("setpriv"), std::string("--pdeathsig"), std::string("KILL"), std::string("env"),
+              std::string("QEMU_AUDIO_DRV=none"), "LD_PRELOAD=" + coreShift, "DEVICE_SHIFT_FILE=" + image,
               std::string("DEVICE_SHIFT_OFFSET=3000000"), coreQemu, std::string("-M"),
               std::string("integratorcp,memory-backend=device"), std::string("-cpu"), std::string("arm946"),
               std::string("-m"), std::string("16M"), std::string("-object"),
@@ -305,10 +307,11 @@ int main(int argc, char **argv)
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        // The emulator does not outlive the model.
+        // The emulators do not outlive the model.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        setpgid(0, 0);
         std::vector<char *> v;
         for (std::string &a : args)
             v.push_back(&a[0]);
@@ -317,12 +320,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "device: cannot start %s: %s\n", v[0], strerror(errno));
         _exit(127);
     }
+    if (pid > 0)
+        setpgid(pid, pid);
     s_child = pid;
     int status = 0;
     pid_t waited;
     do
         waited = pid < 0 ? -1 : waitpid(pid, &status, 0);
     while (waited < 0 && errno == EINTR);
+    if (pid > 0)
+        kill(-pid, SIGKILL); // a second core left running
     if (waited != pid) {
         cleanUp();
         return Refuse("device: cannot run the emulator");
