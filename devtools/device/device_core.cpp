@@ -102,8 +102,8 @@ void DeviceImageClose(DeviceImage *image)
     memset(image, 0, sizeof *image);
 }
 
-int DeviceCoverHolds(const char *devDir, const char *imagePath, unsigned long long hostDevId, char *why,
-                     size_t whySize)
+int DeviceCoverHolds(const char *devDir, const char *imagePath, unsigned long long coverDevId,
+                     unsigned long long hostDevId, char *why, size_t whySize)
 {
     const std::string mem = std::string(devDir) + "/mem";
     struct stat m, img, dev;
@@ -117,8 +117,8 @@ int DeviceCoverHolds(const char *devDir, const char *imagePath, unsigned long lo
         return 0;
     }
     if (statfs(devDir, &fs) != 0 || (unsigned long)fs.f_type != kTmpfsMagic || stat(devDir, &dev) != 0 ||
-        (unsigned long long)dev.st_dev == hostDevId) {
-        snprintf(why, whySize, "device: %s is not a tmpfs of its own: the cover is missing\n", devDir);
+        (unsigned long long)dev.st_dev == hostDevId || (unsigned long long)dev.st_dev != coverDevId) {
+        snprintf(why, whySize, "device: %s is not the cover's own tmpfs: the cover is missing\n", devDir);
         return 0;
     }
     return 1;

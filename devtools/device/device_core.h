@@ -30,11 +30,12 @@ int DeviceImageOpen(DeviceImage *image, const char *path, char *why, size_t whyS
 void DeviceImageClose(DeviceImage *image);
 
 // The cover the programs run under: "/dev/mem" (under devDir) is a regular
-// file, the image itself (same device and inode), and devDir is a tmpfs of its
-// own, not the file system that holds the host's devices (hostDev, as it was
-// before the cover). 1 when all holds; else 0 and why.
-int DeviceCoverHolds(const char *devDir, const char *imagePath, unsigned long long hostDevId, char *why,
-                     size_t whySize);
+// file, the image itself (same device and inode), and devDir is a tmpfs, the
+// very one the cover mounted (coverDevId, its device number; 0 when no cover
+// was made) and not the file system that holds the host's devices (hostDevId,
+// /dev's device number before the cover). 1 when all holds; else 0 and why.
+int DeviceCoverHolds(const char *devDir, const char *imagePath, unsigned long long coverDevId,
+                     unsigned long long hostDevId, char *why, size_t whySize);
 
 // Bytes of the image written outside the ranges the programs may change
 // (the registers, the blitter's registers, video and upper memory): the

@@ -116,14 +116,18 @@ bool PrivateNamespace(std::string &why)
     return true;
 }
 
-// A fresh tmpfs on /dev: the image as mem, the host's null, zero and urandom.
-bool Cover(const std::string &staging, const std::string &image, std::string &why)
+// A fresh tmpfs on /dev: the image as mem, the host's null, zero and
+// urandom. *devId receives the tmpfs's device number.
+bool Cover(const std::string &staging, const std::string &image, unsigned long long *devId, std::string &why)
 {
+    struct stat st;
     if (mkdir(staging.c_str(), 0755) != 0 ||
-        mount("tmpfs", staging.c_str(), "tmpfs", MS_NOSUID | MS_NOEXEC, "mode=755,size=64k") != 0) {
+        mount("tmpfs", staging.c_str(), "tmpfs", MS_NOSUID | MS_NOEXEC, "mode=755,size=64k") != 0 ||
+        stat(staging.c_str(), &st) != 0) {
         why = std::string("device: cannot mount a tmpfs at ") + staging + ": " + strerror(errno);
         return false;
     }
+    *devId = (unsigned long long)st.st_dev;
     for (const char *name : {"null", "zero", "urandom"}) {
         const std::string target = staging + "/" + name, source = std::string("/dev/") + name;
         if (!Touch(target) || mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
@@ -253,11 +257,12 @@ int main(int argc, char **argv)
         cleanUp();
         return Refuse("device: cannot look at /dev");
     }
-    if (!noCover && (!PrivateNamespace(why) || !Cover(std::string(dir) + "/dev", image, why))) {
+    unsigned long long coverDev = 0;
+    if (!noCover && (!PrivateNamespace(why) || !Cover(std::string(dir) + "/dev", image, &coverDev, why))) {
         cleanUp();
         return Refuse(why);
     }
-    if (!DeviceCoverHolds("/dev", image.c_str(), (unsigned long long)hostDev.st_dev, text, sizeof text)) {
+    if (!DeviceCoverHolds("/dev", image.c_str(), coverDev, (unsigned long long)hostDev.st_dev, text, sizeof text)) {
         cleanUp();
         return Refuse(text);
     }
