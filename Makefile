@@ -55,7 +55,7 @@ PROGRAM_SOURCES = CMakeLists.txt Makefile cmake shell lowlevel coprocessor tools
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps run-deps test-deps gpe-deps fuzz-deps install-packages mikmod-source configure build gpe program run test \
-        ci-check golden armcount video web serve web-test asan tsan fuzz bench timing clean
+        ci-check golden armcount device video web serve web-test asan tsan fuzz bench timing clean
 
 all: build
 
@@ -245,7 +245,7 @@ timing: build
 	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
 
 # Instructions per frame of the handheld program under qemu-arm, counted by a
-# TCG plugin of ours (tools/armcount): one line per part and mode (mean, 95th
+# TCG plugin of ours (devtools/armcount): one line per part and mode (mean, 95th
 # percentile and worst frame, millions of instructions), the start-up, and the
 # music included. ARMCOUNT_GPE picks the program (its link map .map beside it),
 # ARMCOUNT_ARGS passes the options (by default the ARMv4T model the handheld programs
@@ -254,8 +254,17 @@ ARMCOUNT_GPE ?= $(ARM_BUILD)/TheOrvalith_sim.gpe
 ARMCOUNT_ARGS ?= --cpu ti925t
 armcount: gpe
 	@$(MAKE) --no-print-directory install-packages WANTED="python3 gcc"
-	cc -O2 -shared -fPIC -fvisibility=hidden -Wall -Wextra -o $(ARM_BUILD)/armcount_plugin.so tools/armcount/armcount_plugin.c
-	python3 tools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
+	cc -O2 -shared -fPIC -fvisibility=hidden -Wall -Wextra -o $(ARM_BUILD)/armcount_plugin.so devtools/armcount/armcount_plugin.c
+	python3 devtools/armcount/armcount.py --gpe $(ARMCOUNT_GPE) --plugin $(ARM_BUILD)/armcount_plugin.so $(ARMCOUNT_ARGS)
+
+# The real handheld program on the model of the handheld (devtools/device):
+# the whole demo in modes 0, 12 and 26, every frame of the table compared;
+# one line per mode, "device MODE FRAMES-EQUAL FRAMES-COMPARED SECONDS".
+device: gpe
+	@$(BUILD)/orvalith_gp2x_tests --gtest_also_run_disabled_tests \
+	  --gtest_filter='Modes/DeviceWholeDemo.*' >$(BUILD)/device.log 2>&1; status=$$?; \
+	  grep '^device ' $(BUILD)/device.log; \
+	  if [ $$status -ne 0 ]; then grep -B2 -A6 'Failure' $(BUILD)/device.log | head -n 60; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) $(WEB_BUILD) build-src

@@ -59,7 +59,7 @@ if(CMAKE_CROSSCOMPILING)
   target_link_libraries(TheOrvalith_sim_gpe PRIVATE orvalith_gp2xsim)
   orv_gp2x_program(TheOrvalith_sim_gpe)
   # Link maps beside the programs: which object file each address range came
-  # from (tools/armcount reads them to tell our code from the simulator's).
+  # from (devtools/armcount reads them to tell our code from the simulator's).
   foreach(t TheOrvalith_gpe TheOrvalith_sim_gpe)
     target_link_options(${t} PRIVATE "-Wl,-Map=$<TARGET_FILE:${t}>.map")
   endforeach()

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../tools/armcount/armcount_ranges.h"
+#include "../devtools/armcount/armcount_ranges.h"
 
 namespace {
 

@@ -35,10 +35,17 @@ struct ButtonStep {
 };
 
 struct Sim {
-    std::vector<unsigned short> regs = std::vector<unsigned short>(GP2X_REG_SIZE / 2);
-    std::vector<unsigned> blit = std::vector<unsigned>(GP2X_BLIT_SIZE / 4);
-    std::vector<unsigned char> video = std::vector<unsigned char>(GP2X_VIDEO_SIZE);
-    std::vector<unsigned char> upper = std::vector<unsigned char>(GP2X_UPPER_SIZE);
+    // The machine's memories: its own arrays, or the caller's (GP2XSim_Attach).
+    std::vector<unsigned short> ownRegs = std::vector<unsigned short>(GP2X_REG_SIZE / 2);
+    std::vector<unsigned> ownBlit = std::vector<unsigned>(GP2X_BLIT_SIZE / 4);
+    std::vector<unsigned char> ownVideo = std::vector<unsigned char>(GP2X_VIDEO_SIZE);
+    std::vector<unsigned char> ownUpper = std::vector<unsigned char>(GP2X_UPPER_SIZE);
+    unsigned short *regs = ownRegs.data();
+    unsigned *blit = ownBlit.data();
+    unsigned char *video = ownVideo.data();
+    unsigned char *upper = ownUpper.data();
+    bool attached = false; // the program reaches the memories itself (GP2XSim_After*)
+    GP2XSimCore coreHooks = {}; // who plays the second core when not this machine's thread
     unsigned palette[256] = {}, gamma[256] = {}, osdPalette[256] = {};
     unsigned paletteIndex = 0, gammaIndex = 0, osdIndex = 0; // in half entries
 
@@ -108,17 +115,24 @@ unsigned short &Reg(unsigned off) { return S().regs[(off & (GP2X_REG_SIZE - 1)) 
 
 // ---- Clock ---------------------------------------------------------------------------------------
 
-unsigned NowMs()
+unsigned NowMs(unsigned extraIdle = 0)
 {
     Sim &s = S();
     if (s.fixed) {
-        unsigned long long n = s.frames + 3ull * s.idleSteps;
+        unsigned long long n = s.frames + 3ull * (s.idleSteps + extraIdle);
         return (unsigned)(n * 1000 / 60);
     }
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     long long ms = (t.tv_sec - s.start.tv_sec) * 1000LL + (t.tv_nsec - s.start.tv_nsec) / 1000000;
     return (unsigned)ms;
+}
+
+// 1 when the next reading of the clock counts as a busy wait's.
+unsigned NextReadIdles()
+{
+    const Sim &s = S();
+    return s.fixed && s.readsSinceFrame + 1 >= kIdleReads ? 1u : 0u;
 }
 
 // A reading of the clock outside a frame's normal work: a busy wait.
@@ -178,7 +192,7 @@ void VerticalBlank()
     const bool keep = !s.capture.empty() && ZOL_WinCaptureKeeps(s.frames - 1, s.captureEvery, s.captureFrames.data(),
                                                                 (int)s.captureFrames.size(), &number);
     if (keep || (s.capture.empty() && !s.captureFailed)) {
-        GP2XSimDisplay d = {s.regs.data(), s.palette, s.gamma, s.osdPalette, s.video.data(), s.upper.data()};
+        GP2XSimDisplay d = {s.regs, s.palette, s.gamma, s.osdPalette, s.video, s.upper};
         GP2XSim_DecodeFrame(&d, s.frame.data(), &s.frameW, &s.frameH);
     }
     if (keep) {
@@ -222,11 +236,11 @@ void CompletePendingBlits()
 {
     Sim &s = S();
     if (s.blit[0x34 / 4] & 1) {
-        GP2XSim_RunBlit(s.blit.data(), s.video.data());
+        GP2XSim_RunBlit(s.blit, s.video);
         s.blit[0x34 / 4] &= ~1u;
     }
     if (s.blit[0x100 / 4] & 1) {
-        GP2XSim_RunRotate(s.blit.data(), s.video.data());
+        GP2XSim_RunRotate(s.blit, s.video);
         s.blit[0x100 / 4] &= ~1u;
     }
 }
@@ -327,7 +341,7 @@ void BusLines(Sim &s)
 // without ending a frame is served after a second of real time.
 bool CoreQueued(const Sim *s)
 {
-    volatile unsigned *h = (volatile unsigned *)(s->upper.data() + 0x100000) + ZOL_CP_QUEUE_HEADER;
+    volatile unsigned *h = (volatile unsigned *)(s->upper + 0x100000) + ZOL_CP_QUEUE_HEADER;
     return ZOL_CP_QueueCount(h) != 0;
 }
 
@@ -341,7 +355,7 @@ int CoreMayGo(void *arg)
 void CoreLoop(void *arg)
 {
     Sim *s = (Sim *)arg;
-    volatile unsigned *w = (volatile unsigned *)(s->upper.data() + 0x100000);
+    volatile unsigned *w = (volatile unsigned *)(s->upper + 0x100000);
     volatile unsigned *h = w + ZOL_CP_QUEUE_HEADER;
     auto clocked = [s] { return (__atomic_load_n(&s->regs[0x904 / 2], __ATOMIC_ACQUIRE) & 1) != 0; };
     auto pending = [s] { return CoreQueued(s); };
@@ -351,7 +365,7 @@ void CoreLoop(void *arg)
             return;
         // The second core runs the same dispatcher as the desktop's thread,
         // on its view of the coprocessor memory and of video memory.
-        ZOL_Arm940T_Main(command, (unsigned *)(s->upper.data() + 0x100000), s->video.data());
+        ZOL_Arm940T_Main(command, (unsigned *)(s->upper + 0x100000), s->video);
         ZOL_CP_QueueFinish(h);
     };
     while (s->coreRun.load()) {
@@ -377,6 +391,10 @@ void CoreLoop(void *arg)
 // carries out everything queued before the next frame begins.
 void FinishCoreWork(Sim &s)
 {
+    if (s.coreHooks.frameEnd) {
+        s.coreHooks.frameEnd(s.coreHooks.arg);
+        return;
+    }
     if (!s.fixed || !s.core || !(__atomic_load_n(&Reg(0x904), __ATOMIC_ACQUIRE) & 1) || !CoreQueued(&s))
         return;
     s.coreGo = true;
@@ -398,6 +416,10 @@ void StopCore(Sim &s)
 
 void CoreControl(Sim &s, unsigned short value)
 {
+    if (s.coreHooks.control) {
+        s.coreHooks.control(s.coreHooks.arg, value);
+        return;
+    }
     if (value == 0x83) {
         StopCore(s);
     } else if (value == 3 && !s.core) {
@@ -408,23 +430,25 @@ void CoreControl(Sim &s, unsigned short value)
 
 // ---- Register side effects ------------------------------------------------------------------------------
 
-unsigned short RegRead(unsigned off)
+// What the sync registers read with the beam on this line.
+unsigned short SyncValue(unsigned off, int line)
 {
-    Sim &s = S();
-    switch (off) {
-    case 0x1182: {
-        const int line = BeamStep();
+    if (off == 0x1182) {
         unsigned v = Reg(off) & ~0x31u;
         if (line >= kBlankFrom)
             v |= 0x10;
         if (line & 1)
             v |= 0x20;
-        return (unsigned short)(v | (unsigned)s.sdaLine);
+        return (unsigned short)(v | (unsigned)S().sdaLine);
     }
-    case 0x2846: {
-        const int line = BeamStep();
-        return (unsigned short)((Reg(off) & ~0x100u) | (line >= kBlankFrom ? 0x100u : 0u));
-    }
+    return (unsigned short)((Reg(off) & ~0x100u) | (line >= kBlankFrom ? 0x100u : 0u));
+}
+
+unsigned short RegRead(unsigned off)
+{
+    switch (off) {
+    case 0x1182:
+    case 0x2846: return SyncValue(off, BeamStep());
     case 0x1198:
     case 0x1184:
     case 0x1186: return GpioRead(off);
@@ -631,8 +655,8 @@ void GP2XSim_EncoderWrite(int index, unsigned char *reg, unsigned char *value)
     *reg = S().encoderWrites.at((size_t)index).first;
     *value = S().encoderWrites.at((size_t)index).second;
 }
-unsigned char *GP2XSim_Video(void) { return S().video.data(); }
-unsigned char *GP2XSim_Upper(void) { return S().upper.data(); }
+unsigned char *GP2XSim_Video(void) { return S().video; }
+unsigned char *GP2XSim_Upper(void) { return S().upper; }
 const unsigned char *GP2XSim_Frame(int *width, int *height)
 {
     *width = S().frameW;
@@ -649,6 +673,94 @@ void GP2XSim_MapRequest(int index, unsigned *phys, unsigned *size)
     *size = S().mapRequests.at((size_t)index).second;
 }
 unsigned GP2XSim_Now(void) { return NowMs(); }
+
+// ---- A program that reaches the memories itself ------------------------------------------------------------------------
+// The caller's program reads and writes the registers in the arrays given to
+// GP2XSim_Attach and reports each access after it was made. A read cannot be
+// answered as it happens, so the registers that change when read always hold
+// what their next read must see: after a read the machine moves on (the beam,
+// the clock's busy-wait count, the blitter) and writes those values afresh.
+
+namespace {
+
+void RefreshReadValues()
+{
+    Sim &s = S();
+    const int next = s.line + 1 >= kLines ? 0 : s.line + 1;
+    Reg(0x1182) = SyncValue(0x1182, next);
+    Reg(0x2846) = SyncValue(0x2846, next);
+    Reg(0x1198) = GpioRead(0x1198);
+    Reg(0x1184) = GpioRead(0x1184);
+    Reg(0x1186) = GpioRead(0x1186);
+    const unsigned now = NowMs(NextReadIdles());
+    Reg(0xC04) = (unsigned short)(now / 1000);
+    Reg(0xC06) = (unsigned short)(now / 1000 >> 16);
+    Reg(0xC08) = (unsigned short)Ticks(now);
+    Reg(0xC0A) = 0;
+}
+
+} // namespace
+
+void GP2XSim_Attach(unsigned short *regs, unsigned *blit, unsigned char *video, unsigned char *upper, int launchState)
+{
+    Sim &s = S();
+    if (launchState) {
+        memcpy(regs, s.regs, GP2X_REG_SIZE);
+        memcpy(blit, s.blit, GP2X_BLIT_SIZE);
+    }
+    s.regs = regs;
+    s.blit = blit;
+    s.video = video;
+    s.upper = upper;
+    std::vector<unsigned short>().swap(s.ownRegs);
+    std::vector<unsigned>().swap(s.ownBlit);
+    std::vector<unsigned char>().swap(s.ownVideo);
+    std::vector<unsigned char>().swap(s.ownUpper);
+    s.attached = true;
+    RefreshReadValues();
+}
+
+void GP2XSim_SetCore(const GP2XSimCore *core)
+{
+    S().coreHooks = core ? *core : GP2XSimCore{};
+}
+
+void GP2XSim_AfterRead(unsigned phys, int bytes)
+{
+    Sim &s = S();
+    if (!s.attached)
+        return;
+    if (phys - GP2X_REG_PHYS < GP2X_REG_SIZE) {
+        const unsigned off = phys - GP2X_REG_PHYS;
+        if (bytes == 2 && (off == 0x1182 || off == 0x2846))
+            BeamStep();
+        else if (bytes == 4 && (off == 0xC04 || off == 0xC08))
+            NoteClockRead();
+    } else if (phys - GP2X_BLIT_PHYS < GP2X_BLIT_SIZE) {
+        const unsigned off = phys - GP2X_BLIT_PHYS;
+        // A blit started and looked at: done by the next look.
+        if (off == 0x34 || off == 0x100)
+            CompletePendingBlits();
+    }
+    RefreshReadValues();
+}
+
+void GP2XSim_AfterWrite(unsigned phys, int bytes)
+{
+    Sim &s = S();
+    if (!s.attached)
+        return;
+    if (phys - GP2X_REG_PHYS < GP2X_REG_SIZE) {
+        const unsigned off = phys - GP2X_REG_PHYS;
+        if (bytes == 2) {
+            RegWrite(off & ~1u, Reg(off));
+        } else if (bytes == 4) {
+            RegWrite(off & ~3u, Reg(off & ~3u));
+            RegWrite((off & ~3u) + 2, Reg((off & ~3u) + 2));
+        }
+    }
+    RefreshReadValues();
+}
 
 // ---- The access layer ------------------------------------------------------------------------------------------------
 
@@ -670,14 +782,14 @@ void *GP2XHW_Map(int fd, unsigned phys, unsigned size)
     if (fd != 1 << 21 || !s.memOpen || (s.failMapSet && phys == s.failMap))
         return 0;
     if (phys == GP2X_REG_PHYS && size == GP2X_REG_SIZE)
-        return s.regs.data();
+        return s.regs;
     if (phys == GP2X_BLIT_PHYS && size == GP2X_BLIT_SIZE)
-        return s.blit.data();
+        return s.blit;
     const unsigned long long end = (unsigned long long)phys + size;
     if (phys >= GP2X_VIDEO_PHYS && end <= GP2X_VIDEO_PHYS + (unsigned long long)GP2X_VIDEO_SIZE)
-        return s.video.data() + (phys - GP2X_VIDEO_PHYS);
+        return s.video + (phys - GP2X_VIDEO_PHYS);
     if (phys >= GP2X_UPPER_PHYS && end <= GP2X_UPPER_PHYS + (unsigned long long)GP2X_UPPER_SIZE)
-        return s.upper.data() + (phys - GP2X_UPPER_PHYS);
+        return s.upper + (phys - GP2X_UPPER_PHYS);
     return 0;
 }
 
@@ -686,7 +798,7 @@ void GP2XHW_Unmap(void *, unsigned) {}
 unsigned short GP2XHW_Read16(void *map, unsigned offset)
 {
     Sim &s = S();
-    if (map == s.regs.data())
+    if (map == s.regs)
         return RegRead(offset & (GP2X_REG_SIZE - 2));
     return (unsigned short)(GP2XHW_Read32(map, offset & ~3u) >> (offset & 2 ? 16 : 0));
 }
@@ -694,14 +806,14 @@ unsigned short GP2XHW_Read16(void *map, unsigned offset)
 void GP2XHW_Write16(void *map, unsigned offset, unsigned short value)
 {
     Sim &s = S();
-    if (map == s.regs.data())
+    if (map == s.regs)
         RegWrite(offset & (GP2X_REG_SIZE - 2), value);
 }
 
 unsigned GP2XHW_Read32(void *map, unsigned offset)
 {
     Sim &s = S();
-    if (map == s.regs.data()) {
+    if (map == s.regs) {
         const unsigned off = offset & (GP2X_REG_SIZE - 4);
         if (off == 0xC04 || off == 0xC08) {
             NoteClockRead();
@@ -715,7 +827,7 @@ unsigned GP2XHW_Read32(void *map, unsigned offset)
         }
         return Reg(off) | (unsigned)Reg(off + 2) << 16;
     }
-    if (map == s.blit.data()) {
+    if (map == s.blit) {
         const unsigned off = offset & (GP2X_BLIT_SIZE - 4);
         // A running blit or rotation ends by the time anyone looks.
         if (off == 0x34 || off == 0x100)
@@ -728,11 +840,11 @@ unsigned GP2XHW_Read32(void *map, unsigned offset)
 void GP2XHW_Write32(void *map, unsigned offset, unsigned value)
 {
     Sim &s = S();
-    if (map == s.regs.data()) {
+    if (map == s.regs) {
         const unsigned off = offset & (GP2X_REG_SIZE - 4);
         RegWrite(off, (unsigned short)value);
         RegWrite(off + 2, (unsigned short)(value >> 16));
-    } else if (map == s.blit.data()) {
+    } else if (map == s.blit) {
         s.blit[(offset & (GP2X_BLIT_SIZE - 4)) >> 2] = value;
     }
 }

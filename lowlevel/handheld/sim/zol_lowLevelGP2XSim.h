@@ -67,6 +67,28 @@ void GP2XSim_MapRequest(int index, unsigned *phys, unsigned *size);
 // Milliseconds of the simulated clock.
 unsigned GP2XSim_Now(void);
 
+// The machine on memories of the caller's, for a program that makes its
+// register accesses itself (a device model running the real access layer):
+// regs (GP2X_REG_SIZE bytes), blit (GP2X_BLIT_SIZE), video (GP2X_VIDEO_SIZE)
+// and upper (GP2X_UPPER_SIZE) replace the machine's own arrays. With
+// launchState the firmware's state at launch (as GP2XSim_Reset left it) is
+// written into them; without, they are kept as they are. Every access the
+// program makes is then reported after it was made, by physical address and
+// size (2 or 4 bytes): the machine applies the register's rule, and the
+// registers that change when read are kept holding what their next read sees.
+void GP2XSim_Attach(unsigned short *regs, unsigned *blit, unsigned char *video, unsigned char *upper, int launchState);
+void GP2XSim_AfterRead(unsigned phys, int bytes);
+void GP2XSim_AfterWrite(unsigned phys, int bytes);
+// Who plays the second core instead of the machine's own thread: control
+// gets every value written to its control register, frameEnd runs at every
+// vertical blank before the frame is drawn. 0 gives it back to the thread.
+typedef struct GP2XSimCore {
+    void (*control)(void *arg, unsigned short value);
+    void (*frameEnd)(void *arg);
+    void *arg;
+} GP2XSimCore;
+void GP2XSim_SetCore(const GP2XSimCore *core);
+
 // Frame decoding (zol_lowLevelGP2XSimDisplay.cpp): the display registers and
 // controller memories into a frame, and blits from the blitter registers.
 typedef struct GP2XSimDisplay {
