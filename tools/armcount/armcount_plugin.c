@@ -358,6 +358,14 @@ static void BlockTranslated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
     b->entry = r && r->cls == AC_EXCLUDED && r->start == b->start;
     b->marker = b->start == s_marker;
     b->begin = b->start == s_begin;
+    /* Inside left-out code only its entries matter (the simulator's own
+       work is most of what runs): its other blocks need no callback. */
+    if (b->cls == AC_EXCLUDED && !b->entry && !b->marker && !b->begin) {
+        free(b);
+        free(words);
+        free(sizes);
+        return;
+    }
     for (size_t i = 0; i < n; i++) {
         const struct qemu_plugin_insn *insn = qemu_plugin_tb_get_insn(tb, i);
         sizes[i] = (unsigned)qemu_plugin_insn_size(insn);
