@@ -51,6 +51,8 @@ class Report(unittest.TestCase):
         for mode, fps in ((0, 40.0), (12, 40.0), (26, 50.0)):  # 4.0 M fits a 50 Hz frame
             rows = {(r[1], r[3]): r for r in self.lines(mode, timeline(alternate))}
             self.assertAlmostEqual(float(rows[("Voxel", "high")][8]), fps, delta=0.1, msg="mode %d" % mode)
+            self.assertAlmostEqual(float(rows[("all", "high")][8]), fps, delta=0.1, msg="mode %d" % mode)
+            self.assertEqual(rows[("all", "low")][9], "0%" if mode == 26 else "50%")
 
     def test_startup_against_its_budget_and_shares_of_the_cycles(self):
         for cycles, verdict in ((120_000_000, "ok"), (250_000_000, "OVER")):

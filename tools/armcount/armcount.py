@@ -257,6 +257,16 @@ def report_mode(mode, frames, parts, start_ms, out):
         misses = statistics.mean(f.misses for f in fs)
         out.append("  %-11s %2d: %.0f uncached reads, %.0f uncached writes, %.0f data-cache misses a frame" % (
             name, mode, reads, statistics.mean(f.uncached_writes for f in fs), misses))
+    # The whole run: the share of frames over their budget and the frame rate.
+    every = [f for name in by_part for f in by_part[name]]
+    if len(by_part) > 1:
+        instr = [f.instr + f.music for f in every]
+        for c, cost in enumerate(COSTS):
+            cyc = [f.cost[c]["cycles"] for f in every]
+            over = 100.0 * sum(1 for x in cyc if x > budget) / len(cyc)
+            out.append("cycles %-11s %2d %-7s %6.2f %6.2f %6.2f %6.2f %5.1f  %.0f%% of the frames over %.2f M" % (
+                "all", mode, cost, statistics.mean(instr) / 1e6, p95(instr) / 1e6, statistics.mean(cyc) / 1e6,
+                p95(cyc) / 1e6, shown_per_second(cyc, budget, refresh), over, budget / 1e6))
     busy = [f for f in shown if f.core2]
     if busy:
         instr = [f.core2 for f in busy]
