@@ -21,19 +21,22 @@
 
 /* ======================================================================
  * The model's parameters, all in one place, with where each figure comes from.
- *   [TDMI] ARM9TDMI Technical Reference Manual (ARM DDI 0180A), chapter 7
- *          "Instruction Cycle Timings".
- *   [920T] ARM920T Technical Reference Manual (ARM DDI 0151C), chapters 4
- *          (caches, write buffer) and 2 (CP15 control: round-robin).
+ *   [TDMI] ARM9TDMI Technical Reference Manual (ARM DDI 0180A), its
+ *          instruction cycle timings.
+ *   [920T] ARM920T Technical Reference Manual (ARM DDI 0151C): caches,
+ *          write buffer, CP15 control (round-robin replacement).
  *   [940T] ARM940T Technical Reference Manual (ARM DDI 0144B): caches and
  *          protection unit.
  *   [LINUX] Linux 2.4 on ARM: user pages are mapped cacheable and bufferable
  *          (write-back on the ARM920T); /dev/mem mappings get
  *          pgprot_noncached: neither cacheable nor bufferable.
  *   [BUS]  the handheld's SDRAM behind the MMSP2's memory controller at a
- *          200 MHz core clock: measured ranges of the bus latencies (video
- *          memory and the registers are ordinary bus accesses); `low` takes
- *          the fast end, `high` the slow end.
+ *          200 MHz core clock, as ranges of latencies taken for this model:
+ *          an 8-word line fill 20-30 cycles, an uncached word read 15-25,
+ *          a word written 8-14 (video memory is the same SDRAM; registers
+ *          are bus accesses too); `low` takes the fast end, `high` the slow
+ *          end. The ARM940T's 4-word fill and the further words of a burst
+ *          are derived from them (an uncached read + 1 or 2 a word).
  * ====================================================================== */
 
 /* Core timings [TDMI] (cycles). */
