@@ -14,6 +14,7 @@ get_target_property(ORV_SIM_DISPLAY_DEFS orvalith_gp2xsim_display COMPILE_DEFINI
 add_library(device_bus MODULE ${ORV_DEVICE_DIR}/device_bus.cpp ${ORV_DEVICE_DIR}/device_core.cpp
   ${ORV_SIM_DISPLAY_SOURCES} ${ORV_HANDHELD_DIR}/sim/zol_lowLevelGP2XSimThread.cpp
   ${CMAKE_SOURCE_DIR}/lowlevel/zol_lowLevelCommon.cpp ${CMAKE_SOURCE_DIR}/tools/zol_file.cpp
+  ${CMAKE_SOURCE_DIR}/shell/zol_settings.cpp
   ${CMAKE_SOURCE_DIR}/coprocessor/main940t.cpp ${CMAKE_SOURCE_DIR}/coprocessor/sync/sync_host.cpp)
 set_target_properties(device_bus PROPERTIES PREFIX "" POSITION_INDEPENDENT_CODE ON COMPILE_OPTIONS "" LINK_OPTIONS ""
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
@@ -23,7 +24,7 @@ target_compile_definitions(device_bus PRIVATE ${ORV_SIM_DISPLAY_DEFS})
 target_compile_options(device_bus PRIVATE ${ORV_WARNINGS} -ffunction-sections -fdata-sections)
 target_link_options(device_bus PRIVATE -Wl,--gc-sections)
 target_include_directories(device_bus PRIVATE ${ORV_DEVICE_DIR} ${ORV_DESKTOP_DIR} ${ORV_HANDHELD_DIR}
-  ${ORV_HANDHELD_DIR}/sim ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/lowlevel ${CMAKE_SOURCE_DIR}/tools
+  ${ORV_HANDHELD_DIR}/sim ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/lowlevel ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/shell
   ${CMAKE_SOURCE_DIR}/coprocessor ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(device_bus PRIVATE ${ORV_THREADS})
 

@@ -46,7 +46,15 @@ public:
         }
         m_p = (unsigned char *)p;
     }
-    ~PhysicalMemory() { munmap(m_p, m_size); }
+    ~PhysicalMemory() { Release(); }
+    // Gives the pages back (the machine then works on memory of the caller's).
+    void Release()
+    {
+        if (m_p)
+            munmap(m_p, m_size);
+        m_p = 0;
+        m_size = 0;
+    }
     PhysicalMemory(const PhysicalMemory &) = delete;
     PhysicalMemory &operator=(const PhysicalMemory &) = delete;
     unsigned char *data() const { return m_p; }
@@ -741,8 +749,8 @@ void GP2XSim_Attach(unsigned short *regs, unsigned *blit, unsigned char *video, 
     s.upper = upper;
     std::vector<unsigned short>().swap(s.ownRegs);
     std::vector<unsigned>().swap(s.ownBlit);
-    std::vector<unsigned char>().swap(s.ownVideo);
-    std::vector<unsigned char>().swap(s.ownUpper);
+    s.ownVideo.Release();
+    s.ownUpper.Release();
     s.attached = true;
     RefreshReadValues();
 }
