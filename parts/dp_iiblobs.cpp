@@ -96,9 +96,10 @@ static void SpreadRow(short *row, int width)
     int hereLess = nextLess;
     int x = 1;
     for (; x + 2 < width; x += 2) {
-        const int n1 = Up(row[x + 1]), n1Less = Less1(n1);
+        const short r1 = row[x + 1], r2 = row[x + 2]; // the loads first
+        const int n1 = Up(r1), n1Less = Less1(n1);
         row[x] = (short)(Max(here, Max(left, n1Less)) >> 16);
-        const int n2 = Up(row[x + 2]), n2Less = Less1(n2);
+        const int n2 = Up(r2), n2Less = Less1(n2);
         row[x + 1] = (short)(Max(n1, Max(hereLess, n2Less)) >> 16);
         left = n1Less;
         here = n2;
@@ -138,9 +139,10 @@ static void SpreadFadeRow(short *row, unsigned char *out, int width)
     int hereLess = nextLess;
     int x = 1;
     for (; x + 2 < width; x += 2) {
-        const int n1 = Up(row[x + 1]), n1Less = Less1(n1);
+        const short r1 = row[x + 1], r2 = row[x + 2]; // the loads first
+        const int n1 = Up(r1), n1Less = Less1(n1);
         out[x] = (unsigned char)(row[x] = Fade(Max(here, Max(left, n1Less)) >> 16));
-        const int n2 = Up(row[x + 2]), n2Less = Less1(n2);
+        const int n2 = Up(r2), n2Less = Less1(n2);
         out[x + 1] = (unsigned char)(row[x + 1] = Fade(Max(n1, Max(hereLess, n2Less)) >> 16));
         left = n1Less;
         here = n2;
@@ -201,7 +203,13 @@ static void AddBlobsToRow(short *row, int y, const BlobClip clip[6])
             continue;
         unsigned short *d = (unsigned short *)row + c.x0;
         const unsigned short *s = (const unsigned short *)g_ssIIBlobs + (c.sy + y - c.y0) * 128 + c.sx;
-        for (int k = 0; k < c.w; k++)
+        int k = 0;
+        for (; k + 2 <= c.w; k += 2) { // two cells a step, the loads first
+            const unsigned short s0 = s[k], s1 = s[k + 1], d0 = d[k], d1 = d[k + 1];
+            d[k] = (unsigned short)(d0 + s0);
+            d[k + 1] = (unsigned short)(d1 + s1);
+        }
+        if (k < c.w)
             d[k] = (unsigned short)(d[k] + s[k]);
     }
 }

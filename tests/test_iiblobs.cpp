@@ -92,6 +92,15 @@ TEST_F(IIBlobs, SpreadTakesNeighboursLessOneAndFadeLimits)
     EXPECT_EQ(g_ssIIBlobsSurf[0], 0); // rows do not spread into each other
     EXPECT_EQ(row[320], 0);
 
+    // The subtraction wraps at 16 bits: -32768 less one spreads as 32767.
+    short *third = row + 320;
+    third[100] = -32768;
+    ReduceIIBlobsSurf(320, 240);
+    EXPECT_EQ(third[99], 32767);
+    EXPECT_EQ(third[100], -1);
+    EXPECT_EQ(third[101], 32767);
+    ClearIIBlobsSurf();
+
     g_ssIIBlobsSurf[0] = 400;
     g_ssIIBlobsSurf[1] = -30;
     g_ssIIBlobsSurf[2] = 100;
