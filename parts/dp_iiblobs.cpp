@@ -159,6 +159,44 @@ static void SpreadFadeRow(short *row, unsigned char *out, int width)
     out[x] = (unsigned char)(row[x] = Fade(Max(here, left) >> 16));
 }
 
+// SpreadRow, the blobs' sum for the row (add, 16-bit wrap-around) and then
+// FadeRow in one go: the same as adding the blobs into the spread row.
+static void SpreadAddFadeRow(short *row, const short *add, unsigned char *out, int width)
+{
+    if (width < 2) {
+        for (int x = 0; x < width; x++)
+            out[x] = (unsigned char)(row[x] = Fade((short)(row[x] + add[x])));
+        return;
+    }
+    int here = Up(row[0]);
+    int next = Up(row[1]), nextLess = Less1(next);
+    out[0] = (unsigned char)(row[0] = Fade((int)((unsigned)Max(here, nextLess) + Up(add[0])) >> 16));
+    int left = Less1(here);
+    here = next;
+    int hereLess = nextLess;
+    int x = 1;
+    for (; x + 2 < width; x += 2) {
+        const short r1 = row[x + 1], r2 = row[x + 2]; // the loads first
+        const short a0 = add[x], a1 = add[x + 1];
+        const int n1 = Up(r1), n1Less = Less1(n1);
+        out[x] = (unsigned char)(row[x] = Fade((int)((unsigned)Max(here, Max(left, n1Less)) + Up(a0)) >> 16));
+        const int n2 = Up(r2), n2Less = Less1(n2);
+        out[x + 1] = (unsigned char)(row[x + 1] = Fade((int)((unsigned)Max(n1, Max(hereLess, n2Less)) + Up(a1)) >> 16));
+        left = n1Less;
+        here = n2;
+        hereLess = n2Less;
+    }
+    if (x < width - 1) {
+        next = Up(row[x + 1]);
+        nextLess = Less1(next);
+        out[x] = (unsigned char)(row[x] = Fade((int)((unsigned)Max(here, Max(left, nextLess)) + Up(add[x])) >> 16));
+        left = hereLess;
+        here = next;
+        x++;
+    }
+    out[x] = (unsigned char)(row[x] = Fade((int)((unsigned)Max(here, left) + Up(add[x])) >> 16));
+}
+
 void ReduceIIBlobsSurf(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > 360 || width * height > 360 * 288)
@@ -249,6 +287,7 @@ static void PaintIIBlobsRows(unsigned char *dst, int parity, int width, int heig
     BlobClip clip[6];
     ClipIIBlobs(clip, width, height);
     unsigned line[360 / 4];
+    short sum[360]; // the blobs' sum for one row
     const int aligned = ((size_t)dst & 3) == 0 && (width & 3) == 0;
     for (int y = 0; y < height; y++) {
         short *row = g_ssIIBlobsSurf + y * width;
@@ -264,9 +303,9 @@ static void PaintIIBlobsRows(unsigned char *dst, int parity, int width, int heig
         }
         unsigned char *out = aligned ? (unsigned char *)line : dst + y * width;
         if (blobs) {
-            SpreadRow(row, width);
-            AddBlobsToRow(row, y, clip);
-            FadeRow(row, out, width);
+            memset(sum, 0, (size_t)width * sizeof(short));
+            AddBlobsToRow(sum, y, clip);
+            SpreadAddFadeRow(row, sum, out, width);
         } else
             SpreadFadeRow(row, out, width);
         if (aligned)
