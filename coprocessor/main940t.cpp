@@ -9,6 +9,14 @@
 // side); skipping them keeps the sums below from overflowing.
 #define LIGHT_POS_LIMIT 0x10000
 
+// One light's image square clipped to the surface.
+struct LightClip {
+    const unsigned *image;
+    int left, top;          // first surface column and row covered
+    int cols, rows;         // columns and rows covered
+    int skipCols, skipRows; // image columns and rows left of and above the surface
+};
+
 void DrawLightSurface940(unsigned *cpMem, unsigned char *video)
 {
     const unsigned a = cpMem[ZOL_CP_SURF_WIDTH];
@@ -27,48 +35,75 @@ void DrawLightSurface940(unsigned *cpMem, unsigned char *video)
     const unsigned *runStart = cpMem + ZOL_CP_RUN_START;
     const unsigned *runLength = cpMem + ZOL_CP_RUN_LENGTH;
 
+    // Clip every light's image square to the surface.
+    LightClip lights[ZOL_CP_MAX_LIGHTS];
+    int count = 0, firstRow = h, endRow = 0;
     for (unsigned i = 0; i < cpMem[ZOL_CP_LIGHT_COUNT] && i < ZOL_CP_MAX_LIGHTS; i++) {
         const int x = (int)cpMem[ZOL_CP_SLOTS_X(e) + i];
         const int y = (int)cpMem[ZOL_CP_SLOTS_Y(e) + i];
         const unsigned type = cpMem[ZOL_CP_SLOTS_TYPE(e) + i];
         if (x < -LIGHT_POS_LIMIT || x > LIGHT_POS_LIMIT || y < -LIGHT_POS_LIMIT || y > LIGHT_POS_LIMIT)
             continue;
-        const unsigned *image = (const unsigned *)(video + (type ? ZOL_CP_IMAGE1 : ZOL_CP_IMAGE0));
-
-        // Clip the image square to the surface.
+        LightClip &l = lights[count];
+        l.image = (const unsigned *)(video + (type ? ZOL_CP_IMAGE1 : ZOL_CP_IMAGE0));
         int left = x - (size >> 1), top = y - (size >> 1);
-        const int skipCols = left < 0 ? -left : 0;
-        const int skipRows = top < 0 ? -top : 0;
-        int cols = size - skipCols;
+        l.skipCols = left < 0 ? -left : 0;
+        l.skipRows = top < 0 ? -top : 0;
+        l.cols = size - l.skipCols;
         if (left < 0)
             left = 0;
-        if (left + cols > w)
-            cols = w - left;
+        if (left + l.cols > w)
+            l.cols = w - left;
         if (top < 0)
             top = 0;
-        const int rows = top + size - skipRows > h ? h - top : size - skipRows;
-        if (cols <= 0 || rows <= 0)
+        l.rows = top + size - l.skipRows > h ? h - top : size - l.skipRows;
+        l.left = left;
+        l.top = top;
+        if (l.cols <= 0 || l.rows <= 0)
             continue;
+        if (top < firstRow)
+            firstRow = top;
+        if (top + l.rows > endRow)
+            endRow = top + l.rows;
+        count++;
+    }
 
-        // Add each image row's run of non-transparent pixels.
-        for (int j = 0; j < rows; j++) {
-            const int r = j + skipRows;
+    // Surface row by surface row, every light adds its image row's run of
+    // non-transparent pixels: the row stays in the data cache meanwhile.
+    for (int row = firstRow; row < endRow; row++) {
+        unsigned *line = surface + row * w;
+        for (int i = 0; i < count; i++) {
+            const LightClip &l = lights[i];
+            const int j = row - l.top;
+            if (j < 0 || j >= l.rows)
+                continue;
+            const int r = j + l.skipRows;
             unsigned st = runStart[r], len = runLength[r];
             if (st > c)
                 st = c;
             if (len > c - st)
                 len = c - st;
-            int s = (int)st - skipCols;
-            const int l = s + (int)len;
+            int s = (int)st - l.skipCols;
+            const int end = s + (int)len;
             if (s < 0)
                 s = 0;
-            const int k = (cols < l ? cols : l) - s;
+            const int k = (l.cols < end ? l.cols : end) - s;
             if (k <= 0)
                 continue;
-            unsigned *dst = surface + (top + j) * w + left + s;
-            const unsigned *src = image + r * size + skipCols + s;
-            for (int m = 0; m < k; m++)
-                dst[m] += src[m];
+            // Four words a step: the loads come as load-multiples and
+            // their results are used a few instructions later.
+            unsigned *d = line + l.left + s;
+            const unsigned *p = l.image + r * size + l.skipCols + s;
+            for (int n = k >> 2; n > 0; n--, d += 4, p += 4) {
+                const unsigned s0 = p[0], s1 = p[1], s2 = p[2], s3 = p[3];
+                const unsigned d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
+                d[0] = d0 + s0;
+                d[1] = d1 + s1;
+                d[2] = d2 + s2;
+                d[3] = d3 + s3;
+            }
+            for (int n = k & 3; n > 0; n--)
+                *d++ += *p++;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "zol_basictools.h"
 #include "zol_lowlevel.h"
+#include "zol_wordcopy.h"
 
 short g_ssIIBlobs[128 * 128];
 short g_ssIIBlobsSurf[360 * 288];
@@ -68,24 +69,186 @@ void ComputeIIBlobsPos(unsigned t, int width, int height)
     }
 }
 
-static inline short Max16(short a, short b) { return a > b ? a : b; }
+// The work of a frame goes row by row: the spread, the blobs and the fade
+// each touch one surface row alone, so a row is read once and finished while
+// it stays in the data cache.
+
+// Along a row, cells travel as value << 16 in a 32-bit int: less one is then
+// a subtraction of 1 << 16 that wraps exactly as the 16-bit cell does, and
+// signed comparisons order them as the 16-bit values.
+static inline int Up(short v) { return (int)((unsigned)(unsigned short)v << 16); }
+static inline int Less1(int up) { return (int)((unsigned)up - 0x10000u); }
+static inline int Max(int a, int b) { return a > b ? a : b; }
+
+// Each cell of the row becomes the largest of its old value and its old
+// neighbours' values less one (16-bit wrap-around on the subtraction). The
+// old values travel along in registers, each one's "less one" worked out
+// once: left (the left neighbour less one), here and hereLess. Two cells a step.
+static void SpreadRow(short *row, int width)
+{
+    if (width < 2)
+        return;
+    int here = Up(row[0]);
+    int next = Up(row[1]), nextLess = Less1(next);
+    row[0] = (short)(Max(here, nextLess) >> 16);
+    int left = Less1(here);
+    here = next;
+    int hereLess = nextLess;
+    int x = 1;
+    for (; x + 2 < width; x += 2) {
+        const short r1 = row[x + 1], r2 = row[x + 2]; // the loads first
+        const int n1 = Up(r1), n1Less = Less1(n1);
+        row[x] = (short)(Max(here, Max(left, n1Less)) >> 16);
+        const int n2 = Up(r2), n2Less = Less1(n2);
+        row[x + 1] = (short)(Max(n1, Max(hereLess, n2Less)) >> 16);
+        left = n1Less;
+        here = n2;
+        hereLess = n2Less;
+    }
+    if (x < width - 1) {
+        next = Up(row[x + 1]);
+        nextLess = Less1(next);
+        row[x] = (short)(Max(here, Max(left, nextLess)) >> 16);
+        left = hereLess;
+        here = next;
+        x++;
+    }
+    row[x] = (short)(Max(here, left) >> 16);
+}
+
+// The fade of one cell: less 4, limited to 0..239.
+static inline short Fade(int v)
+{
+    v -= 4;
+    return (short)(v < 0 ? 0 : v > 239 ? 239 : v);
+}
+
+// SpreadRow and then FadeRow in one go, for the rows no blob is added to.
+static void SpreadFadeRow(short *row, unsigned char *out, int width)
+{
+    if (width < 2) {
+        for (int x = 0; x < width; x++)
+            out[x] = (unsigned char)(row[x] = Fade(row[x]));
+        return;
+    }
+    int here = Up(row[0]);
+    int next = Up(row[1]), nextLess = Less1(next);
+    out[0] = (unsigned char)(row[0] = Fade(Max(here, nextLess) >> 16));
+    int left = Less1(here);
+    here = next;
+    int hereLess = nextLess;
+    int x = 1;
+    for (; x + 2 < width; x += 2) {
+        const short r1 = row[x + 1], r2 = row[x + 2]; // the loads first
+        const int n1 = Up(r1), n1Less = Less1(n1);
+        out[x] = (unsigned char)(row[x] = Fade(Max(here, Max(left, n1Less)) >> 16));
+        const int n2 = Up(r2), n2Less = Less1(n2);
+        out[x + 1] = (unsigned char)(row[x + 1] = Fade(Max(n1, Max(hereLess, n2Less)) >> 16));
+        left = n1Less;
+        here = n2;
+        hereLess = n2Less;
+    }
+    if (x < width - 1) {
+        next = Up(row[x + 1]);
+        nextLess = Less1(next);
+        out[x] = (unsigned char)(row[x] = Fade(Max(here, Max(left, nextLess)) >> 16));
+        left = hereLess;
+        here = next;
+        x++;
+    }
+    out[x] = (unsigned char)(row[x] = Fade(Max(here, left) >> 16));
+}
+
+// SpreadRow, the blobs' sum for the row (add, 16-bit wrap-around) and then
+// FadeRow in one go: the same as adding the blobs into the spread row.
+static void SpreadAddFadeRow(short *row, const short *add, unsigned char *out, int width)
+{
+    if (width < 2) {
+        for (int x = 0; x < width; x++)
+            out[x] = (unsigned char)(row[x] = Fade((short)(row[x] + add[x])));
+        return;
+    }
+    int here = Up(row[0]);
+    int next = Up(row[1]), nextLess = Less1(next);
+    out[0] = (unsigned char)(row[0] = Fade((int)((unsigned)Max(here, nextLess) + Up(add[0])) >> 16));
+    int left = Less1(here);
+    here = next;
+    int hereLess = nextLess;
+    int x = 1;
+    for (; x + 2 < width; x += 2) {
+        const short r1 = row[x + 1], r2 = row[x + 2]; // the loads first
+        const short a0 = add[x], a1 = add[x + 1];
+        const int n1 = Up(r1), n1Less = Less1(n1);
+        out[x] = (unsigned char)(row[x] = Fade((int)((unsigned)Max(here, Max(left, n1Less)) + Up(a0)) >> 16));
+        const int n2 = Up(r2), n2Less = Less1(n2);
+        out[x + 1] = (unsigned char)(row[x + 1] = Fade((int)((unsigned)Max(n1, Max(hereLess, n2Less)) + Up(a1)) >> 16));
+        left = n1Less;
+        here = n2;
+        hereLess = n2Less;
+    }
+    if (x < width - 1) {
+        next = Up(row[x + 1]);
+        nextLess = Less1(next);
+        out[x] = (unsigned char)(row[x] = Fade((int)((unsigned)Max(here, Max(left, nextLess)) + Up(add[x])) >> 16));
+        left = hereLess;
+        here = next;
+        x++;
+    }
+    out[x] = (unsigned char)(row[x] = Fade((int)((unsigned)Max(here, left) + Up(add[x])) >> 16));
+}
 
 void ReduceIIBlobsSurf(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > 360 || width * height > 360 * 288)
         return;
-    short line[360];
-    for (int y = 0; y < height; y++) {
-        short *row = g_ssIIBlobsSurf + y * width;
-        memcpy(line, row, (size_t)width * sizeof(short));
-        // Each cell ends as the largest of its old value and its old
-        // neighbours' values less one (16-bit wrap-around on the subtraction).
-        if (width > 1) {
-            row[0] = Max16(line[0], (short)(line[1] - 1));
-            row[width - 1] = Max16(line[width - 1], (short)(line[width - 2] - 1));
+    for (int y = 0; y < height; y++)
+        SpreadRow(g_ssIIBlobsSurf + y * width, width);
+}
+
+// A blob's 128 x 128 window clipped to the frame.
+struct BlobClip {
+    int x0, y0; // first surface column and row covered
+    int sx, sy; // first kernel column and row shown
+    int w, h;   // columns and rows covered (none when either is 0)
+};
+
+static void ClipIIBlobs(BlobClip clip[6], int width, int height)
+{
+    for (int i = 0; i < 6; i++) {
+        const int x = g_nIIBlobsX[i], y = g_nIIBlobsY[i];
+        BlobClip &c = clip[i];
+        c.sx = x < 0 ? -x : 0;
+        c.sy = y < 0 ? -y : 0;
+        c.x0 = x > 0 ? x : 0;
+        c.y0 = y > 0 ? y : 0;
+        c.w = 128 - c.sx;
+        c.h = 128 - c.sy;
+        if (c.x0 + c.w > width)
+            c.w = width - c.x0;
+        if (c.y0 + c.h > height)
+            c.h = height - c.y0;
+        if (c.w <= 0 || c.h <= 0)
+            c.w = c.h = 0;
+    }
+}
+
+// Adds the kernel rows of every blob that covers surface row y.
+static void AddBlobsToRow(short *row, int y, const BlobClip clip[6])
+{
+    for (int i = 0; i < 6; i++) {
+        const BlobClip &c = clip[i];
+        if (y < c.y0 || y >= c.y0 + c.h)
+            continue;
+        unsigned short *d = (unsigned short *)row + c.x0;
+        const unsigned short *s = (const unsigned short *)g_ssIIBlobs + (c.sy + y - c.y0) * 128 + c.sx;
+        int k = 0;
+        for (; k + 2 <= c.w; k += 2) { // two cells a step, the loads first
+            const unsigned short s0 = s[k], s1 = s[k + 1], d0 = d[k], d1 = d[k + 1];
+            d[k] = (unsigned short)(d0 + s0);
+            d[k + 1] = (unsigned short)(d1 + s1);
         }
-        for (int x = 1; x < width - 1; x++)
-            row[x] = Max16(line[x], Max16((short)(line[x - 1] - 1), (short)(line[x + 1] - 1)));
+        if (k < c.w)
+            d[k] = (unsigned short)(d[k] + s[k]);
     }
 }
 
@@ -93,36 +256,60 @@ void RenderIIBlobs(int parity, int width, int height)
 {
     if (width <= 0 || height <= 0 || width * height > 360 * 288)
         return;
-    for (int i = 0; i < 6; i++) {
-        const int x = g_nIIBlobsX[i], y = g_nIIBlobsY[i];
-        const int sx = x < 0 ? -x : 0, sy = y < 0 ? -y : 0;
-        const int x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
-        int w = 128 - sx, h = 128 - sy;
-        if (x0 + w > width)
-            w = width - x0;
-        if (y0 + h > height)
-            h = height - y0;
-        if (w <= 0 || h <= 0)
-            continue;
-        for (int j = ((y0 & 1) != parity) ? 1 : 0; j < h; j += 2) {
-            unsigned short *d = (unsigned short *)g_ssIIBlobsSurf + (y0 + j) * width + x0;
-            const unsigned short *s = (const unsigned short *)g_ssIIBlobs + (sy + j) * 128 + sx;
-            for (int k = 0; k < w; k++)
-                d[k] = (unsigned short)(d[k] + s[k]);
-        }
-    }
+    BlobClip clip[6];
+    ClipIIBlobs(clip, width, height);
+    for (int y = parity & 1; y < height; y += 2)
+        AddBlobsToRow(g_ssIIBlobsSurf + y * width, y, clip);
+}
+
+// Fades the row by 4, limits it to 0..239 and writes it as palette indices.
+static void FadeRow(short *row, unsigned char *out, int width)
+{
+    for (int x = 0; x < width; x++)
+        out[x] = (unsigned char)(row[x] = Fade(row[x]));
 }
 
 void RenderIIBlobsToScreen(unsigned char *dst, int width, int height)
 {
     if (!dst || width <= 0 || height <= 0 || width * height > 360 * 288)
         return;
-    const int n = width * height;
-    for (int i = 0; i < n; i++) {
-        int v = g_ssIIBlobsSurf[i] - 4;
-        v = v < 0 ? 0 : v > 239 ? 239 : v;
-        g_ssIIBlobsSurf[i] = (short)v;
-        dst[i] = (unsigned char)v;
+    for (int y = 0; y < height; y++)
+        FadeRow(g_ssIIBlobsSurf + y * width, dst + y * width, width);
+}
+
+// One frame's spread, blobs of the given row parity and, when dst is given,
+// fade and output, row by row. The finished rows are written to dst in
+// whole words (the frames lie in uncached video memory).
+static void PaintIIBlobsRows(unsigned char *dst, int parity, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 360 || width * height > 360 * 288)
+        return;
+    BlobClip clip[6];
+    ClipIIBlobs(clip, width, height);
+    unsigned line[360 / 4];
+    short sum[360]; // the blobs' sum for one row
+    const int aligned = ((size_t)dst & 3) == 0 && (width & 3) == 0;
+    for (int y = 0; y < height; y++) {
+        short *row = g_ssIIBlobsSurf + y * width;
+        int blobs = 0;
+        if ((y & 1) == (parity & 1))
+            for (int i = 0; i < 6; i++)
+                blobs |= y >= clip[i].y0 && y < clip[i].y0 + clip[i].h;
+        if (!dst) {
+            SpreadRow(row, width);
+            if (blobs)
+                AddBlobsToRow(row, y, clip);
+            continue;
+        }
+        unsigned char *out = aligned ? (unsigned char *)line : dst + y * width;
+        if (blobs) {
+            memset(sum, 0, (size_t)width * sizeof(short));
+            AddBlobsToRow(sum, y, clip);
+            SpreadAddFadeRow(row, sum, out, width);
+        } else
+            SpreadFadeRow(row, out, width);
+        if (aligned)
+            ZOL_CopyWords((unsigned *)(dst + y * width), line, (unsigned)width / 4);
     }
 }
 
@@ -219,16 +406,16 @@ int ZOL_DP_IIBlobs_Paint(unsigned t, unsigned duration, unsigned mode)
 
     const unsigned back = s_RGB_FIRST_BUF == 1 ? BLOBS_FRAME_A : BLOBS_FRAME_B;
 
+    // Spread, blobs on the rows of parity s_inter, then fade and output: the
+    // same as ReduceIIBlobsSurf, RenderIIBlobs and RenderIIBlobsToScreen one
+    // after the other, in one pass over the surface.
     ComputeIIBlobsPos(t, width, height);
-    ReduceIIBlobsSurf(width, height);
-    RenderIIBlobs(s_inter, width, height);
-    s_inter = (s_inter + 1) & 1;
-
     void *base = 0;
     ZOL_GetVideoBasePtr(&base);
-    if (base && t > 49 && t <= duration - 50)
-        RenderIIBlobsToScreen((unsigned char *)base + back, width, height);
-    else
+    const int shown = base && t > 49 && t <= duration - 50;
+    PaintIIBlobsRows(shown ? (unsigned char *)base + back : 0, s_inter, width, height);
+    s_inter = (s_inter + 1) & 1;
+    if (!shown)
         ZOL_HwBitBlt(back, width, (unsigned short)width, (unsigned short)height, 0, 0, 0, 0, 0, 0);
 
     // The five gradients, key = position << 24 | colour.

@@ -15,6 +15,7 @@
 #include "zol_basictools.h"
 #include "zol_coproc_layout.h"
 #include "zol_lowlevel.h"
+#include "zol_wordcopy.h"
 
 int g_bLightShadowFirstPaint = 0;
 int g_lightObj[6][4];
@@ -196,62 +197,139 @@ void ComputeRayLimitOld(void)
         }
 }
 
-void RenderLightObjects(unsigned *surface, int width, int height)
+// Per light-pattern row, the first column and the end of its ring (words
+// outside hold 0 and add nothing): worked out from the patterns on first use.
+static short s_nBigRun[LS_BIG_PAT][2], s_nSmallRun[LS_SMALL_PAT][2];
+static int s_bPatternRuns = 0;
+
+static void FindRuns(const unsigned *pat, int n, short (*run)[2])
 {
+    for (int r = 0; r < n; r++) {
+        int first = 0, end = n;
+        while (first < n && pat[r * n + first] == 0)
+            first++;
+        while (end > first && pat[r * n + end - 1] == 0)
+            end--;
+        run[r][0] = (short)first;
+        run[r][1] = (short)end;
+    }
+}
+
+static void MakePatternRuns(void)
+{
+    if (s_bPatternRuns)
+        return;
+    FindRuns(g_BigLightPat, LS_BIG_PAT, s_nBigRun);
+    FindRuns(g_SmallLightPat, LS_SMALL_PAT, s_nSmallRun);
+    s_bPatternRuns = 1;
+}
+
+// Adds the glow of the six lights to surface row y (width words at line).
+// Pictures are worked out row by row: a row stays in the data cache while
+// every light adds to it.
+static void AddLightsToRow(unsigned *line, int y, int width, int height)
+{
+    if (y < 0 || y >= height)
+        return;
     for (int i = 0; i < LIGHTS; i++) {
-        const unsigned *pat = i < 2 ? g_BigLightPat : g_SmallLightPat;
-        const unsigned *cast = i < 2 ? g_dwBigLightCast : g_dwSmallLightCast;
-        const unsigned *limit = g_LightRayLimit[i];
         const int n = PatSize(i);
         const int x0 = g_ObjX[i] - n / 2 + width / 2, y0 = g_ObjY[i] - n / 2 + height / 2;
         if (!(-n < x0 && x0 < width && -n < y0 && y0 < height))
             continue;
-        const int c0 = x0 < 0 ? -x0 : 0, c1 = x0 + n > width ? width - x0 : n;
-        const int r0 = y0 < 0 ? -y0 : 0, r1 = y0 + n > height ? height - y0 : n;
-        for (int r = r0; r < r1; r++) {
-            const unsigned *src = pat + r * n;
-            unsigned *dst = surface + (y0 + r) * width + x0;
-            for (int c = c0; c < c1; c++) {
-                const unsigned w = src[c];
-                const unsigned q = w >> 8;
-                if (q != 0 && q < limit[w & 255])
-                    dst[c] += cast[q];
-            }
+        const int r = y - y0;
+        if (r < 0 || r >= n)
+            continue;
+        const short *run = i < 2 ? s_nBigRun[r] : s_nSmallRun[r];
+        int c0 = x0 < 0 ? -x0 : 0, c1 = x0 + n > width ? width - x0 : n;
+        if (c0 < run[0])
+            c0 = run[0];
+        if (c1 > run[1])
+            c1 = run[1];
+        if (c1 <= c0)
+            continue;
+        const unsigned *src = (i < 2 ? g_BigLightPat : g_SmallLightPat) + r * n + c0;
+        const unsigned *cast = i < 2 ? g_dwBigLightCast : g_dwSmallLightCast;
+        const unsigned *limit = g_LightRayLimit[i];
+        unsigned *dst = line + x0 + c0;
+        for (int k = 0; k < c1 - c0; k++) {
+            const unsigned w = src[k];
+            const unsigned q = w >> 8;
+            if (q != 0 && q < limit[w & 255])
+                dst[k] += cast[q];
         }
     }
 }
 
-static void DrawMarker(unsigned *surface, int width, int height, const unsigned char *bmp, int size, int x0, int y0)
+void RenderLightObjects(unsigned *surface, int width, int height)
 {
-    for (int r = 0; r < size; r++) {
-        const int y = y0 + r;
-        if (y < 0 || y >= height)
+    MakePatternRuns();
+    for (int y = 0; y < height; y++)
+        AddLightsToRow(surface + y * width, y, width, height);
+}
+
+// Row r of a size x size marker with its top-left at (x0, y0), onto the surface row holding it.
+static void DrawMarkerRow(unsigned *line, int width, const unsigned char *bmp, int size, int x0, int r)
+{
+    for (int c = 0; c < size; c++) {
+        const int x = x0 + c;
+        const unsigned char *p = bmp + (r * size + c) * 3;
+        if (x < 0 || x >= width || (p[0] == 255 && p[1] == 0 && p[2] == 255))
             continue;
-        for (int c = 0; c < size; c++) {
-            const int x = x0 + c;
-            const unsigned char *p = bmp + (r * size + c) * 3;
-            if (x < 0 || x >= width || (p[0] == 255 && p[1] == 0 && p[2] == 255))
-                continue;
-            surface[y * width + x] = (unsigned)p[0] << 21 | (unsigned)p[1] << 11 | (unsigned)p[2] << 1;
-        }
+        line[x] = (unsigned)p[0] << 21 | (unsigned)p[1] << 11 | (unsigned)p[2] << 1;
+    }
+}
+
+// The markers' pixels on surface row y, light 0 first.
+static void DrawMarkersOnRow(unsigned *line, int y, int width, int height)
+{
+    if (y < 0 || y >= height)
+        return;
+    for (int i = 0; i < LIGHTS; i++) {
+        const int size = i < 2 ? 17 : 11;
+        const int x0 = g_ObjX[i] + (i < 2 ? 120 : 123), y0 = g_ObjY[i] + (i < 2 ? 82 : 85);
+        if (y >= y0 && y < y0 + size)
+            DrawMarkerRow(line, width, i < 2 ? BMP_LIGHTCAP2 : BMP_LIGHTCAP1, size, x0, y - y0);
     }
 }
 
 void RenderLightMarkers(unsigned *surface, int width, int height)
 {
-    for (int i = 0; i < LIGHTS; i++) {
-        if (i < 2)
-            DrawMarker(surface, width, height, BMP_LIGHTCAP2, 17, g_ObjX[i] + 120, g_ObjY[i] + 82);
-        else
-            DrawMarker(surface, width, height, BMP_LIGHTCAP1, 11, g_ObjX[i] + 123, g_ObjY[i] + 85);
-    }
+    for (int y = 0; y < height; y++)
+        DrawMarkersOnRow(surface + y * width, y, width, height);
 }
 
 // ---- Conversion to the frame ------------------------------------------------------------------
+// Frame rows are put together in cached memory and written to the frame once,
+// in whole words: the frames lie in video memory, which the handheld reaches
+// uncached.
+static const int MAX_FRAME_W = 720;
+static unsigned s_ulFrameLine[MAX_FRAME_W * 3 / 4];
+static unsigned s_ulSurfaceLine[256];
+
+// n pixels of one colour (blue bits 0..7, green 8..15, red 16..23); four
+// pixels at a time as three words once the line position is word aligned.
 static inline unsigned char *PutColour(unsigned char *p, unsigned colour, int n)
 {
     const unsigned char b = colour & 0xFF, g = (colour >> 8) & 0xFF, r = (colour >> 16) & 0xFF;
-    for (int k = 0; k < n; k++, p += 3) {
+    for (; n > 0 && ((size_t)p & 3) != 0; n--, p += 3) {
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+    }
+    if (n >= 4) {
+        // Little-endian words of the byte run b g r b | g r b g | r b g r.
+        const unsigned w0 = b | g << 8 | r << 16 | (unsigned)b << 24;
+        const unsigned w1 = g | r << 8 | b << 16 | (unsigned)g << 24;
+        const unsigned w2 = r | b << 8 | g << 16 | (unsigned)r << 24;
+        unsigned *q = (unsigned *)p;
+        for (; n >= 4; n -= 4, q += 3) {
+            q[0] = w0;
+            q[1] = w1;
+            q[2] = w2;
+        }
+        p = (unsigned char *)q;
+    }
+    for (; n > 0; n--, p += 3) {
         p[0] = b;
         p[1] = g;
         p[2] = r;
@@ -259,25 +337,156 @@ static inline unsigned char *PutColour(unsigned char *p, unsigned colour, int n)
     return p;
 }
 
+// Output byte of each 10-bit channel value: 255 from bit 9 on (full
+// brightness at half the range), else bits 1..8.
+static unsigned char s_ucLevel[1024];
+
+static void MakeLevels(void)
+{
+    if (s_ucLevel[1023] == 255)
+        return;
+    for (int v = 0; v < 1024; v++)
+        s_ucLevel[v] = v & 0x200 ? 255 : (unsigned char)(v >> 1);
+}
+
+// n packed light colours to 24-bit pixels, two a step.
 static inline unsigned char *PutLight(unsigned char *p, const unsigned *src, int n)
 {
-    for (int k = 0; k < n; k++, p += 3) {
-        const unsigned w = src[k];
-        p[0] = w & (1u << 29) ? 255 : (unsigned char)(w >> 21);
-        p[1] = w & (1u << 19) ? 255 : (unsigned char)(w >> 11);
-        p[2] = w & (1u << 9) ? 255 : (unsigned char)(w >> 1);
+    const unsigned char *level = s_ucLevel;
+#if defined(__arm__)
+    // The table's address in one register: one load per channel, with no
+    // address arithmetic around it.
+    __asm__("" : "+r"(level));
+#endif
+    for (; n >= 2; n -= 2, src += 2, p += 6) {
+        const unsigned w0 = src[0], w1 = src[1];
+        const unsigned char b0 = level[w0 >> 20 & 1023], g0 = level[w0 >> 10 & 1023], r0 = level[w0 & 1023];
+        const unsigned char b1 = level[w1 >> 20 & 1023], g1 = level[w1 >> 10 & 1023], r1 = level[w1 & 1023];
+        p[0] = b0;
+        p[1] = g0;
+        p[2] = r0;
+        p[3] = b1;
+        p[4] = g1;
+        p[5] = r1;
+    }
+    if (n > 0) {
+        const unsigned w = src[0];
+        p[0] = level[w >> 20 & 1023];
+        p[1] = level[w >> 10 & 1023];
+        p[2] = level[w & 1023];
+        p += 3;
     }
     return p;
 }
 
+// One finished line into the frame: whole words (eight per burst) when the
+// row starts on a word boundary.
+static void WriteFrameRow(unsigned char *dst, const unsigned char *line, int bytes)
+{
+    if (((size_t)dst & 3) != 0) {
+        memcpy(dst, line, (size_t)bytes);
+        return;
+    }
+    const int words = bytes >> 2;
+    ZOL_CopyWords((unsigned *)dst, (const unsigned *)line, (unsigned)words);
+    for (int k = words * 4; k < bytes; k++)
+        dst[k] = line[k];
+}
+
 static inline int Clip(int n, int room) { return n < 0 ? 0 : n > room ? room : n; }
 
-void RenderLightShadowScreen(unsigned char *frame, int W, int H, const unsigned *rows, unsigned border,
-                             const unsigned *surface, int x, int yc, int sw, int sh, int dh)
+// Where the caption lies in the frame at time t.
+struct CaptionPlace {
+    const unsigned char *bmp;
+    int bw;     // bitmap width
+    int left;   // frame column of the bitmap's left edge
+    int top;    // frame row of its first row
+    int rows;   // bitmap rows inside the frame
+    int c0, c1; // bitmap columns inside the frame
+};
+
+static CaptionPlace PlaceCaption(unsigned t, int W, int H)
+{
+    const int s = (int)(t % 8000);
+    int o = 120;
+    if (s < 2500)
+        o = _intcos(120, s, 5000) + 240;
+    else if (s > 5500)
+        o = _intcos(200, s - 5500, 5000) - 80;
+    CaptionPlace c;
+    int bh;
+    if (t % 16000 >= 8000) {
+        c.bmp = BMP_LIGHT24BC;
+        c.bw = 144;
+        bh = 24;
+        c.left = o + 20;
+    } else {
+        c.bmp = BMP_LIGHT30BP;
+        c.bw = 177;
+        bh = 31;
+        c.left = o;
+    }
+    c.top = 190;
+    c.rows = bh < H - c.top ? bh : H - c.top;
+    c.c0 = c.left < 0 ? -c.left : 0;
+    c.c1 = c.left + c.bw > W ? W - c.left : c.bw;
+    return c;
+}
+
+// Bitmap row r of the caption onto the frame row (or line) it falls on.
+static void DrawCaptionRow(unsigned char *row, const CaptionPlace &c, int r)
+{
+    const unsigned char *src = c.bmp + r * c.bw * 3;
+    for (int k = c.c0; k < c.c1; k++) {
+        const unsigned char *p = src + k * 3;
+        if (p[0] == 255 && p[1] == 0 && p[2] == 255)
+            continue;
+        unsigned char *d = row + (c.left + k) * 3;
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+    }
+}
+
+// Supplies n packed light colours of picture row `row` from column col on.
+typedef const unsigned *(*LightRowSource)(const unsigned *surface, int sw, int row, int col, int n);
+
+// The row read where it lies.
+static const unsigned *SurfaceRowInPlace(const unsigned *surface, int sw, int row, int col, int)
+{
+    return surface + row * sw + col;
+}
+
+// The row copied into cached memory first, in bursts of eight words (the
+// accumulation surfaces lie in video memory).
+static const unsigned *SurfaceRowCopied(const unsigned *surface, int sw, int row, int col, int n)
+{
+    ZOL_CopyWords(s_ulSurfaceLine, surface + row * sw + col, (unsigned)n);
+    return s_ulSurfaceLine;
+}
+
+// A shadow-phase row worked out from the lights and their markers; surface,
+// when given, holds a glow summed into the same surface to add to.
+static const unsigned *ShadowRow(const unsigned *surface, int, int row, int col, int)
+{
+    if (surface)
+        ZOL_CopyWords(s_ulSurfaceLine, surface + row * SURF_W, SURF_W);
+    else
+        ZOL_FillWords(s_ulSurfaceLine, 0, SURF_W);
+    AddLightsToRow(s_ulSurfaceLine, row, SURF_W, SURF_H);
+    DrawMarkersOnRow(s_ulSurfaceLine, row, SURF_W, SURF_H);
+    return s_ulSurfaceLine + col;
+}
+
+// The whole screen, row by row: background rows, the bordered window with
+// the picture rows from source, and the caption when one is given.
+static void ComposeLightScreen(unsigned char *frame, int W, int H, const unsigned *rows, unsigned border,
+                               LightRowSource source, const unsigned *surface, int x, int yc, int sw, int sh, int dh,
+                               const CaptionPlace *caption)
 {
     if (dh < 0)
         dh = 0;
-    if (sh <= 0 || sw < 0)
+    if (sh <= 0 || sw < 0 || W <= 0 || W > MAX_FRAME_W || H <= 0)
         return;
     const unsigned step = dh ? ((unsigned)sh << 16) / (unsigned)dh : (unsigned)sh << 16;
     const int bt = ((dh * 4) / sh + 6) >> 1;
@@ -313,75 +522,66 @@ void RenderLightShadowScreen(unsigned char *frame, int W, int H, const unsigned 
         vw = 0;
     const int srcCol = x <= 0 ? -x : 0;
 
+    MakeLevels();
+    unsigned char *const line = (unsigned char *)s_ulFrameLine;
+    int lineIsColour = 0; // the line holds nothing but lineColour
+    unsigned lineColour = 0;
     for (int row = 0; row < H; row++) {
-        unsigned char *p = frame + row * W * 3;
         const unsigned bg = rows[row];
         if (row < bandStart || row >= bandEnd) {
-            PutColour(p, bg, W);
-            continue;
-        }
-        const int j = row - bandStart;
-        int room = W;
-        int n = Clip(x - 5, room);
-        p = PutColour(p, bg, n);
-        room -= n;
-        n = Clip(lb, room);
-        p = PutColour(p, border, n);
-        room -= n;
-        n = Clip(vw, room);
-        if (j >= u && j < u + dh)
-            p = PutLight(p, surface + (((unsigned)(j - u) * step) >> 16) * sw + srcCol, n);
-        else
+            if (!lineIsColour || lineColour != bg)
+                PutColour(line, bg, W);
+            lineIsColour = 1;
+            lineColour = bg;
+        } else {
+            const int j = row - bandStart;
+            unsigned char *p = line;
+            int room = W;
+            int n = Clip(x - 5, room);
+            p = PutColour(p, bg, n);
+            room -= n;
+            n = Clip(lb, room);
             p = PutColour(p, border, n);
-        room -= n;
-        n = Clip(rb, room);
-        p = PutColour(p, border, n);
-        room -= n;
-        PutColour(p, bg, room);
+            room -= n;
+            n = Clip(vw, room);
+            if (j >= u && j < u + dh && n > 0)
+                p = PutLight(p, source(surface, sw, (int)(((unsigned)(j - u) * step) >> 16), srcCol, n), n);
+            else
+                p = PutColour(p, border, n);
+            room -= n;
+            n = Clip(rb, room);
+            p = PutColour(p, border, n);
+            room -= n;
+            PutColour(p, bg, room);
+            lineIsColour = 0;
+        }
+        if (caption && row >= caption->top && row < caption->top + caption->rows) {
+            DrawCaptionRow(line, *caption, row - caption->top);
+            lineIsColour = 0;
+        }
+        WriteFrameRow(frame + row * W * 3, line, W * 3);
     }
+}
+
+void RenderLightShadowScreen(unsigned char *frame, int W, int H, const unsigned *rows, unsigned border,
+                             const unsigned *surface, int x, int yc, int sw, int sh, int dh)
+{
+    ComposeLightScreen(frame, W, H, rows, border, SurfaceRowInPlace, surface, x, yc, sw, sh, dh, 0);
 }
 
 // ---- Caption ------------------------------------------------------------------------------------
 void RenderLightCaption(unsigned char *frame, int W, int H, unsigned t)
 {
-    const int s = (int)(t % 8000);
-    int o = 120;
-    if (s < 2500)
-        o = _intcos(120, s, 5000) + 240;
-    else if (s > 5500)
-        o = _intcos(200, s - 5500, 5000) - 80;
-    const unsigned char *bmp;
-    int bw, bh, left;
-    if (t % 16000 >= 8000) {
-        bmp = BMP_LIGHT24BC;
-        bw = 144;
-        bh = 24;
-        left = o + 20;
-    } else {
-        bmp = BMP_LIGHT30BP;
-        bw = 177;
-        bh = 31;
-        left = o;
-    }
-    const int top = 190;
-    const int rows = bh < H - top ? bh : H - top;
-    const int c0 = left < 0 ? -left : 0;
-    const int c1 = left + bw > W ? W - left : bw;
-    for (int r = 0; r < rows; r++) {
-        const unsigned char *src = bmp + r * bw * 3;
-        unsigned char *dst = frame + ((top + r) * W + left) * 3;
-        for (int c = c0; c < c1; c++) {
-            const unsigned char *p = src + c * 3;
-            if (p[0] == 255 && p[1] == 0 && p[2] == 255)
-                continue;
-            dst[c * 3] = p[0];
-            dst[c * 3 + 1] = p[1];
-            dst[c * 3 + 2] = p[2];
-        }
-    }
+    const CaptionPlace c = PlaceCaption(t, W, H);
+    for (int r = 0; r < c.rows; r++)
+        DrawCaptionRow(frame + (c.top + r) * W * 3, c, r);
 }
 
 // ---- Part entry points -------------------------------------------------------------------------------
+// Whether an accumulation surface may hold a glow the second core summed and
+// no frame has shown yet; every other time both surfaces are all zero.
+static int s_bSurfaceHasGlow[2];
+
 int ZOL_DP_LightShadow_Reset(void)
 {
     g_bLightShadowFirstPaint = 0;
@@ -407,8 +607,9 @@ int ZOL_DP_LightShadow_Init(unsigned)
     }
     memcpy(video + ZOL_CP_IMAGE0, g_ulLight1, sizeof g_ulLight1);
     memcpy(video + ZOL_CP_IMAGE1, g_ulLight2, sizeof g_ulLight2);
-    memset(Surface(video, 0), 0, SURF_WORDS * 4);
-    memset(Surface(video, 1), 0, SURF_WORDS * 4);
+    ZOL_FillWords(Surface(video, 0), 0, SURF_WORDS);
+    ZOL_FillWords(Surface(video, 1), 0, SURF_WORDS);
+    s_bSurfaceHasGlow[0] = s_bSurfaceHasGlow[1] = 0;
     return 1;
 }
 
@@ -426,11 +627,12 @@ int ZOL_DP_LightShadow_Paint(unsigned t, unsigned d, unsigned mode)
             ZOL_SetRGBRegionOperation(n, 0, 0, 0, 0, 0, 0, 0, 0);
         ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
         ZOL_WaitArm940T();
-        memset(video + ZOL_RGB_FRAME0, 0, W * H * 3);
-        memset(video + ZOL_RGB_FRAME1, 0, W * H * 3);
+        ZOL_FillWords((unsigned *)(video + ZOL_RGB_FRAME0), 0, (unsigned)(W * H * 3 / 4));
+        ZOL_FillWords((unsigned *)(video + ZOL_RGB_FRAME1), 0, (unsigned)(W * H * 3 / 4));
         const unsigned select = cp[ZOL_CP_SURF_SELECT] ? 1 : 0;
         cp[ZOL_CP_SURF_SELECT] = select;
-        memset(Surface(video, select), 0, SURF_WORDS * 4);
+        ZOL_FillWords(Surface(video, select), 0, SURF_WORDS);
+        s_bSurfaceHasGlow[select] = 0;
         ZOL_ModifyRGBbpp(24);
         // The glow pipeline starts only in the glow phase: a first frame in
         // the shadow phase (a run that starts late) draws its lights alone.
@@ -439,6 +641,7 @@ int ZOL_DP_LightShadow_Paint(unsigned t, unsigned d, unsigned mode)
             StoreGlowSlots(cp, select);
             ZOL_CP_SetDone(cp, 0);
             ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE);
+            s_bSurfaceHasGlow[select] = 1;
         }
         g_bLightShadowFirstPaint = 1;
     }
@@ -449,7 +652,8 @@ int ZOL_DP_LightShadow_Paint(unsigned t, unsigned d, unsigned mode)
     const unsigned e = cp[ZOL_CP_SURF_SELECT] ? 1 : 0;
     const unsigned frameOffset = e ? ZOL_RGB_FRAME1 : ZOL_RGB_FRAME0;
     unsigned *S = Surface(video, e);
-    int x, h;
+    LightRowSource source;
+    const unsigned *picture;
     if (t <= GLOW_END) {
         if (ZOL_CP_GetDone(cp) == 0)
             return 0; // the second core is still summing: the shown frame stays
@@ -458,21 +662,31 @@ int ZOL_DP_LightShadow_Paint(unsigned t, unsigned d, unsigned mode)
         ComputeGlowLights((int)t);
         StoreGlowSlots(cp, 1 - e);
         ZOL_DualCoreSendCmd(ZOL_CP_CMD_LIGHT_SURFACE);
+        s_bSurfaceHasGlow[1 - e] = 1;
+        source = SurfaceRowCopied;
+        picture = S;
     } else {
-        // The last glow command may still be adding into this surface.
+        // The last glow command may still be adding into this surface; the
+        // lights add to what it summed.
         ZOL_WaitArm940T();
         ComputeObjXY((int)t);
         ComputeRayLimitOld();
-        RenderLightObjects(S, SURF_W, SURF_H);
-        RenderLightMarkers(S, SURF_W, SURF_H);
+        MakePatternRuns();
+        source = ShadowRow;
+        picture = s_bSurfaceHasGlow[e] ? S : 0;
         cp[ZOL_CP_SURF_SELECT] = 1 - e;
     }
+    int x, h;
     LightShadowWindow(t, W, &x, &h);
 
-    unsigned char *frame = video + frameOffset;
-    RenderLightShadowScreen(frame, W, H, rows, 0xFFFFFFFFu, S, x, 100, SURF_W, SURF_H, h);
-    RenderLightCaption(frame, W, H, t);
-    memset(S, 0, SURF_WORDS * 4);
+    const CaptionPlace caption = PlaceCaption(t, W, H);
+    ComposeLightScreen(video + frameOffset, W, H, rows, 0xFFFFFFFFu, source, picture, x, 100, SURF_W, SURF_H, h,
+                       &caption);
+    // A surface the second core summed into is cleared for its next command.
+    if (t <= GLOW_END || s_bSurfaceHasGlow[e]) {
+        ZOL_FillWords(S, 0, SURF_WORDS);
+        s_bSurfaceHasGlow[e] = 0;
+    }
     ZOL_SetRGBStartAddress(frameOffset);
     return 0;
 }

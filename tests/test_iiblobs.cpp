@@ -92,6 +92,15 @@ TEST_F(IIBlobs, SpreadTakesNeighboursLessOneAndFadeLimits)
     EXPECT_EQ(g_ssIIBlobsSurf[0], 0); // rows do not spread into each other
     EXPECT_EQ(row[320], 0);
 
+    // The subtraction wraps at 16 bits: -32768 less one spreads as 32767.
+    short *third = row + 320;
+    third[100] = -32768;
+    ReduceIIBlobsSurf(320, 240);
+    EXPECT_EQ(third[99], 32767);
+    EXPECT_EQ(third[100], -1);
+    EXPECT_EQ(third[101], 32767);
+    ClearIIBlobsSurf();
+
     g_ssIIBlobsSurf[0] = 400;
     g_ssIIBlobsSurf[1] = -30;
     g_ssIIBlobsSurf[2] = 100;
@@ -102,6 +111,54 @@ TEST_F(IIBlobs, SpreadTakesNeighboursLessOneAndFadeLimits)
     EXPECT_EQ(out[2], 96);
     EXPECT_EQ(g_ssIIBlobsSurf[0], 239);
     EXPECT_EQ(g_ssIIBlobsSurf[1], 0);
+}
+
+// Paint goes over the surface once, row by row: its frame and surface equal
+// those of the spread, the blobs on one row parity and the fade done one
+// after the other, in each frame size, including the rows and columns that
+// blobs only partly cover.
+TEST_F(IIBlobs, PaintEqualsSpreadBlobsAndFadeInTurn)
+{
+    const struct {
+        unsigned mode;
+        int w, h;
+        unsigned t;
+    } cases[] = {{0, 320, 240, 3000}, {12, 360, 240, 9100}, {26, 360, 288, 17333}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ZOL_SetDisplayMode(c.mode, 16);
+        ZOL_DP_IIBlobs_Reset();
+        ZOL_DP_IIBlobs_Paint(1000, 20000, c.mode); // the first paint's set-up
+        const int n = c.w * c.h;
+        unsigned seed = 12345;
+        for (int i = 0; i < n; i++) {
+            seed = seed * 1103515245u + 12345u;
+            g_ssIIBlobsSurf[i] = (short)((seed >> 16) % 300) - 30; // beyond 0..239 on both sides
+        }
+        const std::vector<short> before(g_ssIIBlobsSurf, g_ssIIBlobsSurf + n);
+
+        // The steps in turn, for either row parity.
+        std::vector<short> surf[2];
+        std::vector<unsigned char> frame[2];
+        for (int parity = 0; parity < 2; parity++) {
+            std::copy(before.begin(), before.end(), g_ssIIBlobsSurf);
+            ComputeIIBlobsPos(c.t, c.w, c.h);
+            ReduceIIBlobsSurf(c.w, c.h);
+            RenderIIBlobs(parity, c.w, c.h);
+            frame[parity].assign(n, 0);
+            RenderIIBlobsToScreen(frame[parity].data(), c.w, c.h);
+            surf[parity].assign(g_ssIIBlobsSurf, g_ssIIBlobsSurf + n);
+        }
+        ASSERT_NE(frame[0], frame[1]);
+
+        std::copy(before.begin(), before.end(), g_ssIIBlobsSurf);
+        ZOL_DP_IIBlobs_Paint(c.t, 20000, c.mode);
+        const unsigned char *shown = mem + g_ulRGBVideoMemOffset;
+        const std::vector<unsigned char> got(shown, shown + n);
+        const int parity = got == frame[0] ? 0 : 1;
+        EXPECT_EQ(got, frame[parity]);
+        EXPECT_TRUE(std::equal(surf[parity].begin(), surf[parity].end(), g_ssIIBlobsSurf));
+    }
 }
 
 int Shown(unsigned char *mem, int n, int *maxValue)

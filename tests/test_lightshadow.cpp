@@ -362,6 +362,62 @@ TEST_F(LightShadowCoprocessor, GlowFramesThenShadowFrames)
     EXPECT_EQ(s0[90 * 256 + 128] | s1[90 * 256 + 128], 0u);
 }
 
+// Shadow frames are drawn from the lights alone: the accumulation surfaces
+// lie in video memory, which the handheld reaches uncached, and a shadow
+// frame with no glow of the second core left to show does not read them.
+TEST_F(LightShadowCoprocessor, ShadowFramesDoNotReadTheSurfacesInVideoMemory)
+{
+    void *p = nullptr;
+    ZOL_GetDualCoreMemPtr(&p);
+    unsigned *cp = (unsigned *)p;
+    const size_t bytes = 320 * 240 * 3;
+    ZOL_DP_LightShadow_Paint(20000, 40000, 0);
+    ZOL_DP_LightShadow_Paint(20017, 40000, 0);
+    unsigned shown = cp[ZOL_CP_SURF_SELECT] ? ZOL_RGB_FRAME0 : ZOL_RGB_FRAME1;
+    const std::vector<unsigned char> clean(mem + shown, mem + shown + bytes);
+
+    ZOL_DP_LightShadow_Reset();
+    ZOL_DP_LightShadow_Paint(20000, 40000, 0);
+    for (unsigned offset : {ZOL_CP_SURFACE0, ZOL_CP_SURFACE1})
+        std::fill_n((unsigned *)(mem + offset), 256 * 180, 0x0FF3FCFFu);
+    ZOL_DP_LightShadow_Paint(20017, 40000, 0);
+    shown = cp[ZOL_CP_SURF_SELECT] ? ZOL_RGB_FRAME0 : ZOL_RGB_FRAME1;
+    EXPECT_TRUE(std::equal(clean.begin(), clean.end(), mem + shown)) << "the frame shows what lay in the surface";
+}
+
+// The first shadow frame after the glow shows the lights on what the last
+// glow command summed into its surface; after it both surfaces are clear.
+TEST_F(LightShadowCoprocessor, FirstShadowFrameAddsToTheLastGlow)
+{
+    void *p = nullptr;
+    ZOL_GetDualCoreMemPtr(&p);
+    unsigned *cp = (unsigned *)p;
+    const size_t bytes = 320 * 240 * 3;
+    ZOL_DP_LightShadow_Paint(20000, 40000, 0);
+    ZOL_DP_LightShadow_Paint(14000, 40000, 0); // the window 135 rows high
+    unsigned shown = cp[ZOL_CP_SURF_SELECT] ? ZOL_RGB_FRAME0 : ZOL_RGB_FRAME1;
+    const std::vector<unsigned char> lightsAlone(mem + shown, mem + shown + bytes);
+
+    ZOL_DP_LightShadow_Reset();
+    ZOL_DP_LightShadow_Paint(13300, 40000, 0);
+    ZOL_WaitArm940T();
+    ZOL_DP_LightShadow_Paint(13317, 40000, 0); // sends the last glow command
+    ZOL_DP_LightShadow_Paint(14000, 40000, 0);
+    shown = cp[ZOL_CP_SURF_SELECT] ? ZOL_RGB_FRAME0 : ZOL_RGB_FRAME1;
+    int brighter = 0, elsewhere = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            const unsigned a = Pixel(shown, x, y);
+            const unsigned char *b = lightsAlone.data() + (y * 320 + x) * 3;
+            if (a != (unsigned)(b[2] << 16 | b[1] << 8 | b[0]))
+                (x >= 20 && x < 276 && y >= 33 && y < 168 ? brighter : elsewhere)++;
+        }
+    EXPECT_GT(brighter, 5000);
+    EXPECT_EQ(elsewhere, 0);
+    const unsigned *s0 = (const unsigned *)(mem + ZOL_CP_SURFACE0), *s1 = (const unsigned *)(mem + ZOL_CP_SURFACE1);
+    EXPECT_EQ(std::count(s0, s0 + 256 * 180, 0u) + std::count(s1, s1 + 256 * 180, 0u), 2 * 256 * 180);
+}
+
 // A run that starts inside the shadow phase (a late start, one part alone):
 // its first frame sends the second core nothing and equals the same moment
 // painted as a later frame.
