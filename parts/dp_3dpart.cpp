@@ -35,6 +35,12 @@ int s_RGB_FIRST_BUF = 1;
 int s_nWidth = 320;
 int s_nHeight = 240;
 
+// The frame is drawn here, in ordinary (cached) memory, and copied to video
+// memory once it is finished: the handheld maps video memory uncached, so the
+// background fill, the overdraw of the sorted faces and the texture filler's
+// single pixels would each be a bus access there.
+alignas(32) unsigned short s_Frame[360 * 288];
+
 // Faces in an index buffer (each a count followed by that many indices).
 unsigned FaceCount(const Mesh &mesh)
 {
@@ -155,10 +161,7 @@ extern "C" void loop(unsigned t)
                           TruncateToInt(SinF(0.0005f * T) * 4096.0f)};
 
     // Background: two pixels per word.
-    unsigned *words = (unsigned *)g_3DPart_Screen;
-    const int count = g_3DPart_screenWidth * g_3DPart_screenHeight / 2;
-    for (int i = 0; i < count; i++)
-        words[i] = 0x52BF52BFu;
+    ZOL_FAST_MEMSET(g_3DPart_Screen, 0x52BF52BFu, (unsigned)(g_3DPart_screenWidth * g_3DPart_screenHeight / 2) * 4u);
 
     RenderFlatMesh(&spiraaltje, spiralView, light, 0x6688FF, 64);
 
@@ -225,9 +228,10 @@ extern "C" int ZOLKALMETH_DP_3DPart_Paint(unsigned elapsed, unsigned duration, u
     ZOL_GetVideoBasePtr(&base);
     if (!base)
         return 0;
-    g_3DPart_Screen = (unsigned short *)((unsigned char *)base + offset);
+    g_3DPart_Screen = s_Frame;
 
     loop(elapsed);
+    ZOL_MEMORY_XFER_32BIT_FUNC(s_Frame, (unsigned char *)base + offset, (unsigned)(s_nWidth * s_nHeight) * 2u);
 
     ZOL_SetRGBStartAddress(offset);
     s_RGB_FIRST_BUF = !s_RGB_FIRST_BUF;

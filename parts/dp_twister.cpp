@@ -4,8 +4,10 @@
 #include "dp_twister.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "dp_voxel.h"
+#include "zol_basictools.h"
 #include "zol_draw.h"
 #include "zol_lowlevel.h"
 
@@ -24,6 +26,11 @@ static const unsigned TWISTER_FRAME_A = 0x220000;
 static const unsigned TWISTER_FRAME_B = 0x26C000;
 static const unsigned short SKY = 0x869B; // (128, 208, 216)
 static const double PI = 3.14159265359;
+
+// The frame is drawn here, in ordinary (cached) memory, and copied to video
+// memory once it is finished: the handheld maps video memory uncached, and
+// the sky, the rays, the bar and the text overdraw each other pixel by pixel.
+alignas(32) static unsigned short s_Frame[360 * 288];
 
 void fillTriangle2(unsigned short *dst, int x0, int y0, int x1, int y1, int x2, int y2, unsigned short colour)
 {
@@ -123,8 +130,12 @@ void twister(unsigned short *dst, unsigned t)
 
 void DrawTwisterFrame(unsigned short *p, unsigned t, int W, int H)
 {
-    for (int i = 0; i < W * H; i++)
-        p[i] = SKY;
+    if (((uintptr_t)p & 3u) == 0 && (W * H) % 2 == 0) {
+        ZOL_FAST_MEMSET(p, SKY * 0x10001u, (unsigned)(W * H) * 2u);
+    } else {
+        for (int i = 0; i < W * H; i++)
+            p[i] = SKY;
+    }
     rays(p, t);
     twister(W == 320 ? p : p + 24, t);
     unsigned short *q = W == 320 ? p + 4 : p + 24;
@@ -166,9 +177,10 @@ int OSTREL_DP_Twister_Paint(unsigned elapsed, unsigned duration, unsigned mode)
     const unsigned offset = s_RGB_FIRST_BUF ? TWISTER_FRAME_A : TWISTER_FRAME_B;
     void *base = 0;
     ZOL_GetVideoBasePtr(&base);
-    unsigned short *p = (unsigned short *)((unsigned char *)base + offset);
-
-    DrawTwisterFrame(p, elapsed, W, H);
+    if (base) {
+        DrawTwisterFrame(s_Frame, elapsed, W, H);
+        ZOL_MEMORY_XFER_32BIT_FUNC(s_Frame, (unsigned char *)base + offset, (unsigned)(W * H) * 2u);
+    }
 
     ZOL_SetRGBStartAddress(offset);
     s_RGB_FIRST_BUF = !s_RGB_FIRST_BUF;
