@@ -15,6 +15,7 @@
 // clip vertices are kept on their clip edge, and both fillers clamp every span
 // to the frame, so no call writes outside the frame or reads outside its buffers.
 #include "Render3D.h"
+#include "RecipDiv.h"
 
 #include <climits>
 #include <cstdint>
@@ -91,6 +92,17 @@ void EnvCoords(const int *n, int *u, int *v)
     *v = TruncateToInt(((float)n[1] * k + 0.5f) * 1024.0f * 256.0f);
 }
 
+// n / d truncated toward zero, in 32-bit arithmetic whenever both fit (the
+// handheld divides 64-bit numbers in a long library routine).
+inline long long Div(long long n, long long d)
+{
+    if (n >= INT_MIN && n <= INT_MAX && d > -RECIP_DIV_LIMIT && d < RECIP_DIV_LIMIT && d != 0 && d != -1)
+        return RecipDiv((int)n, (int)d);
+    if (n >= INT_MIN && n <= INT_MAX && d >= INT_MIN && d <= INT_MAX && d != -1)
+        return (int)n / (int)d;
+    return n / d;
+}
+
 void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *normalMatrix)
 {
     const long long focal = g_3DPart_screenHeight;
@@ -105,7 +117,7 @@ void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *n
         dst.z = p[2];
         bool ok = false;
         if (p[2] > 0) {
-            const int k = ((int)focal << 20) / p[2]; // focal <= 2047: fits 32 bits
+            const int k = (int)Div((long long)focal << 20, p[2]); // focal <= 2047: fits 32 bits
             const long long sx = (((long long)p[0] * k) >> 16) + cx;
             const long long sy = (((long long)p[1] * k) >> 16) + cy;
             if (sx >= -kMaxScreenCoord && sx <= kMaxScreenCoord && sy >= -kMaxScreenCoord &&
@@ -171,15 +183,6 @@ unsigned FaceStage(const Mesh *mesh)
         pos = next;
     }
     return count;
-}
-
-// n / d truncated toward zero, in 32-bit arithmetic whenever both fit (the
-// handheld divides 64-bit numbers in a long library routine).
-inline long long Div(long long n, long long d)
-{
-    if (n >= INT_MIN && n <= INT_MAX && d >= INT_MIN && d <= INT_MAX && d != -1)
-        return (int)n / (int)d;
-    return n / d;
 }
 
 // (t0 + t1 + t2) >> 16 for products of 32-bit values (|t| <= 2^62): the sum
