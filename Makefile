@@ -226,12 +226,13 @@ bench: build
 timing: build
 	bench/demo_timing.sh $(BUILD)/TheOrvalith.exe
 
-# Instructions per frame of the handheld program under qemu-arm, counted by a
-# TCG plugin of ours (tools/armcount): one line per part and mode (mean, 95th
-# percentile and worst frame, millions of instructions), the start-up, and the
-# music included. ARMCOUNT_GPE picks the program (its link map .map beside it),
-# ARMCOUNT_ARGS passes the options (by default the ARMv4T model the handheld programs
-# are built for; e.g. add --only Fract,Twister).
+# Instructions and cycles per frame of the handheld program under qemu-arm,
+# counted by a TCG plugin of ours with a cost model of the handheld's cores
+# (tools/armcount): over the whole timeline in modes 0, 12 and 26, one line per
+# part, mode and memory cost (low, high, high-nb), the second core, the
+# start-up and the music. ARMCOUNT_GPE picks the program (its link map .map
+# beside it), ARMCOUNT_ARGS passes the options (by default the ARMv4T model the
+# handheld programs are built for; e.g. add --only Fract,Twister --mode 0).
 ARMCOUNT_GPE ?= $(ARM_BUILD)/TheOrvalith_sim.gpe
 ARMCOUNT_ARGS ?= --cpu ti925t
 armcount: gpe

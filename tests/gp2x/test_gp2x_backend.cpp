@@ -608,3 +608,26 @@ TEST(GP2XSound, MusicIsMixedAt22050Hz)
     EXPECT_EQ(md_mode & (DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC), DMODE_16BITS | DMODE_STEREO | DMODE_SOFT_MUSIC);
     IncMikMod_Shutdown(nullptr);
 }
+
+// The paced silent output plays the music as the handheld does: each frame
+// of the clock mixes one frame's worth of samples, so two seconds of frames
+// are two seconds of the module (libmikmod's own silent output races
+// through it at 32 KB an update).
+TEST_F(GP2XTest, PacedOutputPlaysOneFrameOfMusicPerFrame)
+{
+    ScopedEnv env;
+    env.Set("ORVALITH_SOUND", "paced");
+    IncMikMod_LoadMainMusic();
+    ASSERT_EQ(IncMikMod_InitPlayer(), 0) << MikMod_strerror(MikMod_errno);
+    EXPECT_EQ(std::string(md_driver->Alias), "paced");
+    MODULE *player = Player_LoadGeneric(&g_MainMusic, 32, 0);
+    ASSERT_NE(player, nullptr);
+    Player_Start(player);
+    for (int frame = 0; frame < 120; frame++) {
+        ZOL_WaitVSync();
+        MikMod_Update();
+    }
+    // Song time in 1/1024 s, to within a few ticks of the module.
+    EXPECT_NEAR((double)player->sngtime, 2048.0, 80.0);
+    IncMikMod_Shutdown(player);
+}

@@ -1,49 +1,58 @@
 #!/usr/bin/env python3
-"""Instructions per frame of a handheld program under qemu-arm.
+"""Instructions and cycles per frame of a handheld program under qemu-arm.
 
-Runs the ARM program (by default build-arm/TheOrvalith_sim.gpe) over
-stretches of the timeline on the fixed clock with the counting plugin and
-prints one line per part and mode: part, mode, then the mean, 95th
-percentile and worst frame in millions of instructions of the main core, and
-a `startup` line (millions of instructions before the first frame).
-Lines whose mode ends in `/core2` give the second core's work per frame.
+Runs the ARM program (by default build-arm/TheOrvalith_sim.gpe) over the
+whole timeline on the fixed clock, once per display mode, with the counting
+plugin, which keeps a cycle count of the handheld's cores (armcount_model.h)
+for the three memory-cost settings at once: `low`, `high` and `high-nb`
+(high cost, video memory written unbuffered). Prints per part, mode and
+cost one line
+
+  cycles PART MODE COST INSTR-MEAN INSTR-P95 CYCLES-MEAN CYCLES-P95 FPS  miss% lock% uncached%
+
+(millions per frame of the main core; FPS: frames shown per second when a
+frame that misses its vertical blank is shown a blank later, 3.33 M cycles
+a 60 Hz frame, 4.0 M for mode 26 at 50 Hz; then the shares of the part's
+cycles spent waiting for cache misses, in interlocks and on uncached
+accesses), `core2` lines for the second core's command in the same frames,
+`startup` lines (millions before the first frame; budget 0.2 G cycles) and
+a `music` line per mode (its share, included in the parts).
 
 What is counted: everything the program runs on its main thread, except the
 simulated controller's code (the object files of the simulator and the
 desktop compositor it draws with, and whatever they call), the busy waits
-(vertical blank, blitter, second core) and the sound output. Music is the
-mixer's work scaled from the silent driver's fixed 32 KB per update to one
-frame of 16-bit stereo at --rate Hz.
+(vertical blank, blitter, second core). The music plays on the paced silent
+output (ORVALITH_SOUND=paced): one frame's worth of samples per frame.
 """
 import argparse
+import bisect
+import math
 import os
 import re
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SHELL_SOURCE = os.path.join(HERE, "..", "..", "shell", "zol_shell.cpp")
 
-# part, mode, start ms (demo time); each stretch runs --frames frames.
+COSTS = ["low", "high", "high-nb"]
+CYCLES_PER_FRAME = {0: 200e6 / 60, 12: 200e6 / 60, 26: 4.0e6}  # 200 MHz; mode 26 is PAL at 50 Hz
+REFRESH = {0: 60, 12: 60, 26: 50}
+STARTUP_BUDGET = 0.2e9
+FRAME_MS = 1000.0 / 60  # the simulator's fixed clock advances this much a frame in every mode
+
+# Stretches for the per-function breakdown (--profile): part, start ms.
 STRETCHES = [
-    ("Intro", "terminal", 6000),
-    ("Intro", "logo", 16000),
-    ("Intro", "words", 24000),
-    ("Intro", "title", 58000),
-    ("LightShadow", "glow", 68000),
-    ("LightShadow", "shadow", 80000),
-    ("3DPart", "torus", 110000),
-    ("3DPart", "zol", 118000),
-    ("3DPart", "kalmeth", 128000),
-    ("3DPart", "ostrel", 138000),
-    ("3DPart", "spikeball", 148000),
-    ("IIBlobs", "blobs", 158000),
-    ("Voxel", "landscape", 180000),
-    ("Fract", "ribbons", 217000),
-    ("Fract", "trails", 225000),
-    ("Twister", "early", 240000),
-    ("Twister", "late", 270000),
+    ("Logo", 16000), ("Logo", 58000),
+    ("LightShadow", 68000), ("LightShadow", 80000),
+    ("3DPart", 110000), ("3DPart", 128000), ("3DPart", 148000),
+    ("IIBlobs", 158000),
+    ("Voxel", 180000),
+    ("Fract", 210000), ("Fract", 225000),
+    ("Twister", 240000), ("Twister", 270000),
 ]
 
 # Object files of the simulated controller: their code and all it calls is left out.
@@ -57,7 +66,27 @@ MUSIC_ARCHIVE = re.compile(r"lib(orv_)?mikmod\.a\(")
 WAITS = ["ZOL_WaitVSync", "ZOL_WaitVSync2", "ZOL_WaitHSync", "ZOL_WaitHwBlitter", "ZOL_WaitArm940T", "ZOL_DelayMS"]
 MARKER = "ZOL_WaitVSync"
 BEGIN = "ZOL_TMV_Start_Absolute_Timer"  # called once, right before the frame loop
-UPDATE_BYTES = 32768  # what the silent driver mixes per update
+UPPER_SIZE = 0x600000  # the upper memory mapping: the second core's memory
+
+
+def read_timeline(path=SHELL_SOURCE):
+    """(name, start ms, end ms) of the parts that play, from the shell's timeline table."""
+    parts = []
+    with open(path) as f:
+        for m in re.finditer(r"\{(\d+), (\d+), \w*?_DP_(\w+)_Reset,", f.read()):
+            start, end = int(m.group(1)), int(m.group(2))
+            if end > start:
+                parts.append((m.group(3), start, end))
+    if not parts:
+        raise SystemExit("armcount: no timeline in %s" % path)
+    return sorted(parts, key=lambda p: p[1])
+
+
+def part_at(parts, t):
+    for name, start, end in parts:
+        if start <= t < end:
+            return name
+    return None
 
 
 def read_map(path):
@@ -98,7 +127,6 @@ def read_symbols(nm, gpe):
 def split_at_functions(start, end, starts):
     """[start, end) cut at every function start inside it: the plugin takes the
     start of each range left out as a function's entry."""
-    import bisect
     cuts = [start] + starts[bisect.bisect_right(starts, start):bisect.bisect_left(starts, end)] + [end]
     return [(a, b) for a, b in zip(cuts, cuts[1:]) if b > a]
 
@@ -133,67 +161,145 @@ def p95(values):
     return v[min(len(v) - 1, int(0.95 * len(v)))]
 
 
-def profile_lines(path, symbols, top):
-    """The functions with the most counted instructions, from the plugin's profile."""
-    import bisect
-    starts = sorted((a, name) for name, (a, e) in symbols.items() if e > a)
-    keys = [a for a, _ in starts]
-    per = {}
-    total = 0
-    with open(path) as f:
-        for line in f:
-            a, n = line.split()
-            a, n = int(a, 16), int(n)
-            i = bisect.bisect_right(keys, a) - 1
-            name = starts[i][1] if i >= 0 and a < symbols[starts[i][1]][1] else "?%x" % a
-            per[name] = per.get(name, 0) + n
-            total += n
-    out = []
-    for name, n in sorted(per.items(), key=lambda kv: -kv[1])[:top]:
-        out.append("    %5.1f%%  %s" % (100.0 * n / max(total, 1), name))
-    return out
+class Frame:
+    """One line of the plugin's output."""
+    FIELDS = ["cycles", "music_cycles", "miss", "lock", "uncached", "core2_cycles"]
+
+    def __init__(self, line):
+        p = line.split()
+        if len(p) != 1 + 3 + 6 * len(COSTS) + 4:
+            raise ValueError("armcount: unexpected line from the plugin: %r" % line)
+        self.kind = p[0]
+        n = [int(x) for x in p[1:]]
+        self.instr, self.music, self.core2 = n[0], n[1], n[2]
+        self.cost = []
+        for c in range(len(COSTS)):
+            self.cost.append(dict(zip(self.FIELDS, n[3 + 6 * c:9 + 6 * c])))
+        self.uncached_reads, self.uncached_writes, self.misses, self.core2_misses = n[-4:]
 
 
-def run_stretch(args, ranges, marker, begin, start_ms, out_path):
-    end_ms = start_ms + (args.frames * 1000 + 59) // 60
-    env = dict(os.environ, ORVALITH_CLOCK="fixed", ORVALITH_MODE=str(args.mode), ORVALITH_START=str(start_ms),
-               ORVALITH_END=str(end_ms), ORVALITH_SOUND="nosound")
-    env.pop("ORVALITH_CAPTURE", None)
+def qemu_command(args, ranges, symbols, out_path, profile=None, profile_startup=False):
     cmd = [args.qemu]
     if args.cpu:
         cmd += ["-cpu", args.cpu]
-    plugin = "%s,ranges=%s,marker=%#x,out=%s" % (args.plugin, ranges, marker, out_path)
-    if begin:
-        plugin += ",begin=%#x" % begin
-    if args.profile:
-        plugin += ",profile=%s.profile" % out_path
-        if args.profile_startup:
+    plugin = "%s,ranges=%s,marker=%#x,out=%s,upper=%#x" % (args.plugin, ranges, symbols[MARKER][0], out_path,
+                                                            UPPER_SIZE)
+    if BEGIN in symbols:
+        plugin += ",begin=%#x" % symbols[BEGIN][0]
+    if profile:
+        plugin += ",profile=%s" % profile
+        if profile_startup:
             plugin += ",profilestartup=1"
-    cmd += ["-plugin", plugin, os.path.abspath(args.gpe)]
+    return cmd + ["-plugin", plugin, os.path.abspath(args.gpe)]
+
+
+def run(args, cmd, mode, start_ms=None, end_ms=None):
+    env = dict(os.environ, ORVALITH_CLOCK="fixed", ORVALITH_MODE=str(mode), ORVALITH_SOUND="paced")
+    for name in ("ORVALITH_CAPTURE", "ORVALITH_START", "ORVALITH_END", "ORVALITH_PART"):
+        env.pop(name, None)
+    if start_ms is not None:
+        env["ORVALITH_START"] = str(start_ms)
+    if end_ms is not None:
+        env["ORVALITH_END"] = str(end_ms)
     r = subprocess.run(cmd, env=env, cwd=os.path.dirname(os.path.abspath(args.gpe)), capture_output=True, text=True)
     if r.returncode != 0:
-        sys.stderr.write(r.stdout + r.stderr)
+        sys.stderr.write(r.stdout[-4000:] + r.stderr[-4000:])
         raise SystemExit("armcount: %s ended with status %d" % (" ".join(cmd), r.returncode))
-    rows = []
-    with open(out_path) as f:
+
+
+def read_frames(path):
+    with open(path) as f:
+        return [Frame(line) for line in f if line.strip()]
+
+
+def shown_per_second(cycles, budget, refresh):
+    """Frames shown a second when each frame takes the blanks its cycles need."""
+    blanks = sum(max(1, math.ceil(c / budget)) for c in cycles)
+    return refresh * len(cycles) / blanks if blanks else 0.0
+
+
+def report_mode(mode, frames, parts, start_ms, out):
+    """The lines of one mode: parts, second core, start-up, music."""
+    startup = [f for f in frames if f.kind == "startup"]
+    shown = [f for f in frames if f.kind == "frame"]
+    # The last line is the shutdown, not a frame; a run that starts late
+    # joins its first frame late.
+    shown = shown[:-1]
+    if start_ms:
+        shown = shown[1:]
+        first_t = start_ms + FRAME_MS
+    else:
+        first_t = 0.0
+    if not shown:
+        raise SystemExit("armcount: the run in mode %d showed no frame" % mode)
+    by_part = {}
+    for i, f in enumerate(shown):
+        name = part_at(parts, first_t + i * FRAME_MS)
+        if name:
+            by_part.setdefault(name, []).append(f)
+    budget, refresh = CYCLES_PER_FRAME[mode], REFRESH[mode]
+    heaviest = (0.0, None)
+    for name, _, _ in parts:
+        fs = by_part.get(name)
+        if not fs:
+            continue
+        instr = [f.instr + f.music for f in fs]
+        for c, cost in enumerate(COSTS):
+            cyc = [f.cost[c]["cycles"] for f in fs]
+            total = max(sum(cyc), 1)
+            shares = [100.0 * sum(f.cost[c][k] for f in fs) / total for k in ("miss", "lock", "uncached")]
+            out.append("cycles %-11s %2d %-7s %6.2f %6.2f %6.2f %6.2f %5.1f  miss %2.0f%% lock %2.0f%% uncached %2.0f%%" % (
+                name, mode, cost, statistics.mean(instr) / 1e6, p95(instr) / 1e6, statistics.mean(cyc) / 1e6,
+                p95(cyc) / 1e6, shown_per_second(cyc, budget, refresh), shares[0], shares[1], shares[2]))
+            if cost == "high-nb" and p95(cyc) / budget > heaviest[0]:
+                heaviest = (p95(cyc) / budget, name)
+        reads = statistics.mean(f.uncached_reads for f in fs)
+        misses = statistics.mean(f.misses for f in fs)
+        out.append("  %-11s %2d: %.0f uncached reads, %.0f uncached writes, %.0f data-cache misses a frame" % (
+            name, mode, reads, statistics.mean(f.uncached_writes for f in fs), misses))
+    busy = [f for f in shown if f.core2]
+    if busy:
+        instr = [f.core2 for f in busy]
+        for c, cost in enumerate(COSTS):
+            cyc = [f.cost[c]["core2_cycles"] for f in busy]
+            out.append("cycles %-11s %2d %-7s %6.2f %6.2f %6.2f %6.2f %5.1f  %.0f data-cache misses a frame" % (
+                "core2", mode, cost, statistics.mean(instr) / 1e6, p95(instr) / 1e6, statistics.mean(cyc) / 1e6,
+                p95(cyc) / 1e6, shown_per_second(cyc, budget, refresh), statistics.mean(f.core2_misses for f in busy)))
+    if startup and not start_ms:
+        s = startup[0]
+        for c, cost in enumerate(COSTS):
+            cyc = s.cost[c]["cycles"]
+            out.append("cycles %-11s %2d %-7s %6.1f %6.1f %6.1f %6.1f %5s  (budget %.0f M cycles)" % (
+                "startup", mode, cost, (s.instr + s.music) / 1e6, (s.instr + s.music) / 1e6, cyc / 1e6, cyc / 1e6,
+                "ok" if cyc <= STARTUP_BUDGET else "OVER", STARTUP_BUDGET / 1e6))
+    music = [f.music for f in shown]
+    music_cyc = [f.cost[COSTS.index("high")]["music_cycles"] for f in shown]
+    out.append("music       %2d  %.2f / %.2f M instructions, %.2f / %.2f M cycles (high) a frame, mean / p95, "
+               "included above" % (mode, statistics.mean(music) / 1e6, p95(music) / 1e6,
+                                   statistics.mean(music_cyc) / 1e6, p95(music_cyc) / 1e6))
+    return heaviest
+
+
+def profile_lines(path, symbols, top):
+    """The functions with the most cycles (high-nb) and their instructions, from the plugin's profile."""
+    starts = sorted((a, name) for name, (a, e) in symbols.items() if e > a)
+    keys = [a for a, _ in starts]
+    per = {}
+    total_i = total_c = 0
+    with open(path) as f:
         for line in f:
-            p = line.split()
-            rows.append((p[0], int(p[1]), int(p[2]), int(p[3])))
-    return rows
-
-
-def summarise(rows, scale):
-    startup = [r for r in rows if r[0] == "startup"]
-    frames = [r for r in rows if r[0] == "frame"]
-    # The first frame joins the timeline late (the music skips ahead to the
-    # stretch) and the last line is the shutdown: neither is a frame of the part.
-    frames = frames[1:-1]
-    if not frames:
-        raise SystemExit("armcount: the run showed no frame")
-    main = [f[1] + f[2] * scale for f in frames]
-    core2 = [f[3] for f in frames]
-    su = startup[0][1] + startup[0][2] if startup else 0
-    return su, main, core2, [f[2] * scale for f in frames]
+            a, n, c = line.split()
+            a, n, c = int(a, 16), int(n), int(c)
+            i = bisect.bisect_right(keys, a) - 1
+            name = starts[i][1] if i >= 0 and a < symbols[starts[i][1]][1] else "?%x" % a
+            pi, pc = per.get(name, (0, 0))
+            per[name] = (pi + n, pc + c)
+            total_i += n
+            total_c += c
+    out = ["    cycles  instr  function"]
+    for name, (n, c) in sorted(per.items(), key=lambda kv: -kv[1][1])[:top]:
+        out.append("    %5.1f%% %5.1f%%  %s" % (100.0 * c / max(total_c, 1), 100.0 * n / max(total_i, 1), name))
+    return out
 
 
 def main():
@@ -204,15 +310,22 @@ def main():
     ap.add_argument("--qemu", default="qemu-arm")
     ap.add_argument("--cpu", default="", help="qemu -cpu model (ti925t for an ARMv4T old-ABI program)")
     ap.add_argument("--nm", default="arm-linux-gnueabi-nm")
-    ap.add_argument("--mode", type=int, default=0, choices=[0, 12, 26])
-    ap.add_argument("--frames", type=int, default=240)
-    ap.add_argument("--rate", type=int, default=22050, help="music mixing rate the figures include")
-    ap.add_argument("--only", default="", help="comma-separated part names (or part:mode) to run")
+    ap.add_argument("--mode", default="0,12,26", help="display modes to run, comma-separated (0, 12, 26)")
+    ap.add_argument("--jobs", type=int, default=1, help="modes run at the same time")
+    ap.add_argument("--only", default="", help="comma-separated parts: run only their stretch of the timeline")
+    ap.add_argument("--frames", type=int, default=240, help="frames of each profiled stretch")
     ap.add_argument("--keep", help="folder to keep the per-frame counts in")
-    ap.add_argument("--profile", type=int, default=0, help="also list the N functions with the most instructions")
-    ap.add_argument("--profile-startup", action="store_true", help="profile the start-up instead of the frames")
+    ap.add_argument("--profile", type=int, default=0,
+                    help="also list the N functions with the most cycles of the heaviest part (its stretches)")
+    ap.add_argument("--profile-startup", action="store_true", help="profile the start-up instead")
     args = ap.parse_args()
 
+    try:
+        modes = [int(m) for m in args.mode.split(",") if m]
+    except ValueError:
+        raise SystemExit("armcount: --mode takes 0, 12 and 26, comma-separated")
+    if not modes or any(m not in CYCLES_PER_FRAME for m in modes):
+        raise SystemExit("armcount: --mode takes 0, 12 and 26, comma-separated")
     for p in (args.gpe, args.plugin):
         if not os.path.isfile(p):
             raise SystemExit("armcount: %s is missing" % p)
@@ -220,44 +333,81 @@ def main():
     if not os.path.isfile(map_path):
         raise SystemExit("armcount: %s is missing (the program's link map)" % map_path)
     args.plugin = os.path.abspath(args.plugin)
+    parts = read_timeline()
     sections = read_map(map_path)
     symbols = read_symbols(args.nm, args.gpe)
     if MARKER not in symbols:
         raise SystemExit("armcount: %s has no %s" % (args.gpe, MARKER))
-    scale = (args.rate / 60.0 * 4) / UPDATE_BYTES
 
     work = args.keep or tempfile.mkdtemp(prefix="armcount-")
     os.makedirs(work, exist_ok=True)
     ranges = os.path.join(work, "ranges.txt")
     merged = write_ranges(sections, symbols, ranges)
-    if not any(c == "x" for _, _, c in merged if True) or not any(c == "m" for _, _, c in merged):
+    if not any(c == "x" for _, _, c in merged) or not any(c == "m" for _, _, c in merged):
         raise SystemExit("armcount: the map names no simulator or music code")
 
     wanted = [w for w in args.only.split(",") if w]
-    print("%-12s %-10s %8s %8s %8s" % ("part", "mode", "mean", "p95", "worst"))
-    startup = None
-    music_all = []
-    for part, mode, start in STRETCHES:
-        if wanted and part not in wanted and "%s:%s" % (part, mode) not in wanted:
-            continue
-        out_path = os.path.join(work, "%s_%s.txt" % (part, mode))
-        rows = run_stretch(args, ranges, symbols[MARKER][0], symbols.get(BEGIN, (0, 0))[0], start, out_path)
-        su, main_f, core2, music = summarise(rows, scale)
-        startup = su if startup is None else startup
-        music_all += music
-        m = [x / 1e6 for x in main_f]
-        print("%-12s %-10s %8.2f %8.2f %8.2f" % (part, mode, statistics.mean(m), p95(m), max(m)), flush=True)
-        if max(core2) > 0:
-            c = [x / 1e6 for x in core2]
-            print("%-12s %-10s %8.2f %8.2f %8.2f" % (part, mode + "/core2", statistics.mean(c), p95(c), max(c)),
-                  flush=True)
-        if args.profile:
-            print("\n".join(profile_lines(out_path + ".profile", symbols, args.profile)), flush=True)
-    if startup is not None:
-        print("%-12s %-10s %8.1f" % ("startup", "", startup / 1e6))
-        mm = [x / 1e6 for x in music_all]
-        print("%-12s %-10s %8.2f %8.2f %8.2f  (included above, %d Hz)" % ("music", "", statistics.mean(mm), p95(mm),
-                                                                          max(mm), args.rate))
+    names = [p[0] for p in parts]
+    for w in wanted:
+        if w not in names:
+            raise SystemExit("armcount: --only takes parts of the timeline: %s" % ", ".join(names))
+    # The whole timeline, or the stretch from the first to the last part asked for.
+    window = (None, None)
+    if wanted:
+        chosen = [p for p in parts if p[0] in wanted]
+        window = (min(p[1] for p in chosen), max(p[2] for p in chosen))
+
+    if args.profile_startup:
+        out_path = os.path.join(work, "startup.txt")
+        prof = out_path + ".profile"
+        run(args, qemu_command(args, ranges, symbols, out_path, prof, True), modes[0], 0, 1000)
+        print("\n".join(profile_lines(prof, symbols, args.profile or 20)))
+        return
+
+    # One run per mode gives all three cost settings.
+    results = {}
+    errors = []
+
+    def one(mode):
+        out_path = os.path.join(work, "mode%d.txt" % mode)
+        try:
+            run(args, qemu_command(args, ranges, symbols, out_path), mode, *window)
+            results[mode] = read_frames(out_path)
+        except (SystemExit, ValueError, OSError) as e:
+            errors.append(str(e))
+
+    pending = list(modes)
+    while pending:
+        batch, pending = pending[:max(1, args.jobs)], pending[max(1, args.jobs):]
+        threads = [threading.Thread(target=one, args=(m,)) for m in batch]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    if errors:
+        raise SystemExit("\n".join(errors))
+
+    print("cycles PART        MODE COST    INSTR-MEAN P95  CYCLES-MEAN P95   FPS   (millions a frame)")
+    heaviest = (0.0, None, None)
+    for mode in modes:
+        out = []
+        ratio, name = report_mode(mode, results[mode], [p for p in parts if not wanted or p[0] in wanted],
+                                  window[0], out)
+        print("\n".join(out), flush=True)
+        if name and ratio > heaviest[0]:
+            heaviest = (ratio, name, mode)
+    if args.profile and heaviest[1]:
+        _, name, mode = heaviest
+        print("heaviest: %s in mode %d (p95 at high-nb %.2f x its frame)" % (name, mode, heaviest[0]))
+        for part, start in STRETCHES:
+            if part != name:
+                continue
+            out_path = os.path.join(work, "profile_%s_%d.txt" % (part, start))
+            prof = out_path + ".profile"
+            end = start + int(args.frames * FRAME_MS) + 1
+            run(args, qemu_command(args, ranges, symbols, out_path, prof), mode, start, end)
+            print("  %s from %d ms, %d frames:" % (part, start, args.frames))
+            print("\n".join(profile_lines(prof, symbols, args.profile)), flush=True)
 
 
 if __name__ == "__main__":

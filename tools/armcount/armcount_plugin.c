@@ -1,7 +1,9 @@
 /*
- * Instruction counter for qemu's TCG plugin interface (qemu 7.2, API
- * version 1): counts the guest instructions a handheld program executes,
- * frame by frame, split by what they belong to.
+ * Instruction and cycle counter for qemu's TCG plugin interface (qemu 7.2,
+ * API version 1): counts the guest instructions a handheld program executes
+ * and the cycles the handheld's cores would spend on them (the cost model in
+ * armcount_model.h, for every memory-cost setting at once), frame by frame,
+ * split by what they belong to.
  *
  * Arguments (qemu-arm -plugin armcount_plugin.so,ranges=FILE,marker=ADDR,out=FILE):
  *   ranges  text file, one range a line: "start end class" (hex addresses,
@@ -16,13 +18,24 @@
  *           frame (the wait for the vertical blank)
  *   begin   optional address of a function whose first entry on the first
  *           thread ends the start-up (else the first marker does)
- *   profile optional file that receives "address count" per translated
- *           block: the main core's counted instructions that started there,
- *           in the frames after the first (profilestartup=1: in the start-up)
+ *   upper   optional size of the shared mapping that holds the second core's
+ *           memory (default 0x600000): its uncached words lie in it
+ *   profile optional file that receives "address instructions cycles" per
+ *           translated block: the main core's counted work that started there
+ *           (cycles at the high-nb cost), in the frames after the first
+ *           (profilestartup=1: in the start-up)
  *   out     file that receives one line per frame:
- *             "startup main music core2" for the stretch before the first marker
- *             (or begin),
- *             "frame main music core2" for every frame after it.
+ *             "startup ..." for the stretch before the first marker (or begin),
+ *             "frame ..." for every frame after it, each followed by
+ *             main music core2 (instructions), then for each cost setting
+ *             (low, high, high-nb) cycles music-cycles miss interlock uncached
+ *             core2-cycles, then uncached-reads uncached-writes data-misses
+ *             core2-data-misses (counts of the main core, the second core).
+ *
+ * Memory the program maps shared (the /dev/mem mappings of video memory,
+ * registers and the second core's memory; the simulator's stand-ins for
+ * them) is uncached for the main core: the plugin follows the program's
+ * mmap2 calls to find it.
  *
  * qemu ships no plugin header in Debian; the few declarations used are
  * written out below from the 7.2 interface.
@@ -38,16 +51,30 @@ typedef uint64_t qemu_plugin_id_t;
 struct qemu_plugin_tb;
 struct qemu_plugin_insn;
 typedef struct qemu_info_t qemu_info_t;
+typedef uint32_t qemu_plugin_meminfo_t;
 
 enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS = 0 };
+enum qemu_plugin_mem_rw { QEMU_PLUGIN_MEM_R = 1, QEMU_PLUGIN_MEM_W = 2, QEMU_PLUGIN_MEM_RW = 3 };
 
 typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void *userdata);
 typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void *userdata);
 typedef void (*qemu_plugin_vcpu_tb_trans_cb_t)(qemu_plugin_id_t id, struct qemu_plugin_tb *tb);
+typedef void (*qemu_plugin_vcpu_mem_cb_t)(unsigned int vcpu_index, qemu_plugin_meminfo_t info, uint64_t vaddr,
+                                          void *userdata);
+typedef void (*qemu_plugin_vcpu_syscall_cb_t)(qemu_plugin_id_t id, unsigned int vcpu_index, int64_t num, uint64_t a1,
+                                              uint64_t a2, uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6,
+                                              uint64_t a7, uint64_t a8);
+typedef void (*qemu_plugin_vcpu_syscall_ret_cb_t)(qemu_plugin_id_t id, unsigned int vcpu_idx, int64_t num, int64_t ret);
 
 extern void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
 extern void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb *tb, qemu_plugin_vcpu_udata_cb_t cb,
                                                  enum qemu_plugin_cb_flags flags, void *userdata);
+extern void qemu_plugin_register_vcpu_mem_cb(struct qemu_plugin_insn *insn, qemu_plugin_vcpu_mem_cb_t cb,
+                                             enum qemu_plugin_cb_flags flags, enum qemu_plugin_mem_rw rw,
+                                             void *userdata);
+extern void qemu_plugin_register_vcpu_syscall_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_syscall_cb_t cb);
+extern void qemu_plugin_register_vcpu_syscall_ret_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_syscall_ret_cb_t cb);
+extern _Bool qemu_plugin_mem_is_store(qemu_plugin_meminfo_t info);
 extern size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb *tb);
 extern struct qemu_plugin_insn *qemu_plugin_tb_get_insn(const struct qemu_plugin_tb *tb, size_t idx);
 extern uint64_t qemu_plugin_insn_vaddr(const struct qemu_plugin_insn *insn);
@@ -58,12 +85,14 @@ extern void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udat
 
 ARMCOUNT_EXPORT int qemu_plugin_version = 1;
 
+#include "armcount_model.h"
 #include "armcount_ranges.h"
 
-enum { MAX_VCPUS = 64 };
+enum { MAX_VCPUS = 64, MAX_SHARED = 16 };
+enum { CH_NONE = 0, CH_MAIN, CH_MUSIC, CH_CORE2 }; /* what an executed block is charged to */
 
 /* What a translated block is, worked out once at translation. */
-typedef struct {
+typedef struct BlockInfo {
     uint64_t start, end; /* first instruction, address after the last */
     uint32_t insns;
     uint8_t cls;         /* AC_MAIN, AC_MUSIC, AC_CORE2, AC_EXCLUDED */
@@ -71,9 +100,17 @@ typedef struct {
     uint8_t marker;      /* starts the frame marker function */
     uint8_t begin;       /* starts the function that ends the start-up */
     uint8_t calls;       /* ends in a call (BL, BLX): the next return lands at end */
+    AmBlockCost cost;    /* static cycles */
     uint64_t counted;    /* instructions counted for the main core (profile) */
-    void *nextBlock;     /* list of all blocks, for the profile */
+    uint64_t cycles;     /* main-core cycles at the high-nb cost (profile) */
+    struct BlockInfo *nextBlock; /* list of all blocks, for the profile */
 } BlockInfo;
+
+/* A memory instruction's callback data. */
+typedef struct {
+    const BlockInfo *block;
+    uint8_t multiple; /* LDM/STM */
+} InsnInfo;
 
 typedef struct {
     int excluded;
@@ -82,10 +119,19 @@ typedef struct {
     int lastCalls;
     int lastMusic;         /* the previous block was the music's */
     uint64_t musicResume;  /* return address into the music while a routine it called runs; 0: none */
+    int charge;            /* what the current block is charged to (CH_*) */
+    const BlockInfo *last; /* the previous charged block, while its exit is not known */
+    int lastCharge;
+    int64_t mmapLength;    /* a pending mmap2: its length and flags */
+    uint64_t mmapFlags;
 } Vcpu;
 
+typedef struct {
+    uint64_t start, end;
+} Range;
+
 static ArmcountRanges s_ranges;
-static uint64_t s_marker, s_begin;
+static uint64_t s_marker, s_begin, s_upperSize = 0x600000;
 static int s_started; /* the start-up is over */
 static FILE *s_out;
 static Vcpu s_vcpu[MAX_VCPUS];
@@ -96,22 +142,85 @@ static FILE *s_profile;
 static int s_profileStartup;
 static BlockInfo *s_blocks;
 static int s_blocksLock;
+/* The two cores' cost models; the second core's runs on one thread at a time. */
+static AmCore s_920, s_940;
+static uint64_t s_frameStart[AM_COSTS], s_core2Start[AM_COSTS], s_musicCycles[AM_COSTS], s_musicFrom[AM_COSTS];
+static uint64_t s_missStart[AM_COSTS], s_lockStart[AM_COSTS], s_uncStart[AM_COSTS];
+static uint64_t s_countsStart[4];
+static BlockInfo *s_profBlock; /* the main core's block whose cycles run, for the profile */
+static uint64_t s_profFrom;
+/* Shared mappings (uncached for the main core) and the second core's uncached words. */
+static Range s_shared[MAX_SHARED];
+static int s_nShared;
+static uint64_t s_core2UncachedStart, s_core2UncachedEnd;
+
+static int Profiling(void) { return s_profile && (s_profileStartup ? !s_started : s_frames >= 2); }
 
 static void EndFrame(void)
 {
     const uint64_t core2 = __atomic_load_n(&s_core2, __ATOMIC_RELAXED);
-    fprintf(s_out, "%s %llu %llu %llu\n", s_started ? "frame" : "startup", (unsigned long long)s_main,
+    fprintf(s_out, "%s %llu %llu %llu", s_started ? "frame" : "startup", (unsigned long long)s_main,
             (unsigned long long)s_music, (unsigned long long)(core2 - s_core2Seen));
+    for (unsigned c = 0; c < AM_COSTS; c++) {
+        const AmCost *m = &s_920.cost[c];
+        const uint64_t core2Cycles = __atomic_load_n(&s_940.cost[c].cycles, __ATOMIC_RELAXED);
+        fprintf(s_out, " %llu %llu %llu %llu %llu %llu", (unsigned long long)(m->cycles - s_frameStart[c]),
+                (unsigned long long)s_musicCycles[c], (unsigned long long)(m->miss - s_missStart[c]),
+                (unsigned long long)(m->interlock - s_lockStart[c]), (unsigned long long)(m->uncached - s_uncStart[c]),
+                (unsigned long long)(core2Cycles - s_core2Start[c]));
+        s_frameStart[c] = m->cycles;
+        s_missStart[c] = m->miss;
+        s_lockStart[c] = m->interlock;
+        s_uncStart[c] = m->uncached;
+        s_core2Start[c] = core2Cycles;
+        s_musicCycles[c] = 0;
+    }
+    const uint64_t counts[4] = {s_920.uncachedReads, s_920.uncachedWrites, s_920.dataMisses,
+                                __atomic_load_n(&s_940.dataMisses, __ATOMIC_RELAXED)};
+    for (int i = 0; i < 4; i++) {
+        fprintf(s_out, " %llu", (unsigned long long)(counts[i] - s_countsStart[i]));
+        s_countsStart[i] = counts[i];
+    }
+    fputc('\n', s_out);
     s_started = 1;
     s_core2Seen = core2;
     s_main = s_music = 0;
     s_frames++;
 }
 
+/* Settles the previous block of a thread now that its exit is known: a
+   redirect costs the refill, a fall-through into a reader of the word it
+   loaded last costs the interlock. */
+static void SettleLast(Vcpu *v, const BlockInfo *b)
+{
+    const BlockInfo *p = v->last;
+    if (!p)
+        return;
+    AmCore *k = v->lastCharge == CH_CORE2 ? &s_940 : &s_920;
+    if (b->start != p->end) {
+        if (p->cost.takenExtra)
+            AmCore_Extra(k, p->cost.takenExtra, 0);
+    } else if (p->cost.tailLoads & b->cost.headReads) {
+        AmCore_Extra(k, p->cost.tailPenalty, 1);
+    }
+    v->last = 0;
+}
+
 static void BlockExec(unsigned int vcpu, void *userdata)
 {
-    const BlockInfo *b = (const BlockInfo *)userdata;
+    BlockInfo *b = (BlockInfo *)userdata;
     Vcpu *v = &s_vcpu[vcpu < MAX_VCPUS ? vcpu : MAX_VCPUS - 1];
+    SettleLast(v, b);
+    if (vcpu == 0) {
+        /* The music's and the profiled block's cycles run up to here. */
+        if (v->charge == CH_MUSIC)
+            for (unsigned c = 0; c < AM_COSTS; c++)
+                s_musicCycles[c] += s_920.cost[c].cycles - s_musicFrom[c];
+        if (s_profBlock) {
+            s_profBlock->cycles += s_920.cost[AM_HIGH_NB].cycles - s_profFrom;
+            s_profBlock = 0;
+        }
+    }
     /* With a begin function, frame markers before it (a title card's wait)
        belong to the start-up. */
     if (vcpu == 0 && ((b->marker && (s_started || !s_begin)) || (b->begin && !s_started)))
@@ -134,21 +243,94 @@ static void BlockExec(unsigned int vcpu, void *userdata)
         v->musicResume = v->lastEnd;
     }
     const int cls = v->musicResume && b->cls == AC_MAIN ? AC_MUSIC : b->cls;
-    if (cls == AC_CORE2)
+    v->charge = CH_NONE;
+    if (cls == AC_CORE2) {
+        v->charge = CH_CORE2;
         __atomic_fetch_add(&s_core2, b->insns, __ATOMIC_RELAXED);
-    else if (!v->excluded && vcpu == 0) {
-        if (cls == AC_MUSIC)
+        AmCore_Block(&s_940, &b->cost, (uint32_t)b->start, (uint32_t)b->end);
+    } else if (!v->excluded && vcpu == 0) {
+        if (cls == AC_MUSIC) {
+            v->charge = CH_MUSIC;
             s_music += b->insns;
-        else if (cls == AC_MAIN) {
+            for (unsigned c = 0; c < AM_COSTS; c++)
+                s_musicFrom[c] = s_920.cost[c].cycles;
+        } else if (cls == AC_MAIN) {
+            v->charge = CH_MAIN;
             s_main += b->insns;
-            /* the start-up, or the frames after the stretch's first one */
-            if (s_profileStartup ? !s_started : s_frames >= 2)
-                ((BlockInfo *)b)->counted += b->insns;
+            if (Profiling()) {
+                b->counted += b->insns;
+                s_profBlock = b;
+                s_profFrom = s_920.cost[AM_HIGH_NB].cycles;
+            }
         }
+        if (v->charge != CH_NONE)
+            AmCore_Block(&s_920, &b->cost, (uint32_t)b->start, (uint32_t)b->end);
+    }
+    if (v->charge != CH_NONE) {
+        v->last = b;
+        v->lastCharge = v->charge;
     }
     v->lastEnd = b->end;
     v->lastCalls = b->calls;
     v->lastMusic = b->cls == AC_MUSIC;
+}
+
+static int Shared(uint64_t a)
+{
+    for (int i = 0; i < s_nShared; i++)
+        if (a >= s_shared[i].start && a < s_shared[i].end)
+            return 1;
+    return 0;
+}
+
+static void MemAccess(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_t vaddr, void *userdata)
+{
+    const InsnInfo *insn = (const InsnInfo *)userdata;
+    const Vcpu *v = &s_vcpu[vcpu < MAX_VCPUS ? vcpu : MAX_VCPUS - 1];
+    if (v->charge == CH_CORE2) {
+        const int uncached = vaddr >= s_core2UncachedStart && vaddr < s_core2UncachedEnd;
+        AmCore_Access(&s_940, (uint32_t)vaddr, qemu_plugin_mem_is_store(info), uncached, insn, insn->multiple);
+    } else if (v->charge != CH_NONE) {
+        AmCore_Access(&s_920, (uint32_t)vaddr, qemu_plugin_mem_is_store(info), Shared(vaddr), insn,
+                      insn->multiple);
+    }
+}
+
+/* mmap2 (192) with MAP_SHARED: memory of the devices (or the simulator's
+   stand-in for it). munmap (91) of a whole such mapping forgets it. */
+static void Syscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint64_t a1, uint64_t a2, uint64_t a3,
+                    uint64_t a4, uint64_t a5, uint64_t a6, uint64_t a7, uint64_t a8)
+{
+    (void)id, (void)a3, (void)a5, (void)a6, (void)a7, (void)a8;
+    Vcpu *v = &s_vcpu[vcpu < MAX_VCPUS ? vcpu : MAX_VCPUS - 1];
+    if (num == 192) {
+        v->mmapLength = (int64_t)(uint32_t)a2;
+        v->mmapFlags = a4;
+    } else if (num == 91) {
+        for (int i = 0; i < s_nShared; i++)
+            if (s_shared[i].start == (uint32_t)a1 && s_shared[i].end == (uint32_t)a1 + (uint64_t)(uint32_t)a2) {
+                s_shared[i] = s_shared[--s_nShared];
+                break;
+            }
+    }
+}
+
+static void SyscallReturn(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, int64_t ret)
+{
+    (void)id;
+    Vcpu *v = &s_vcpu[vcpu < MAX_VCPUS ? vcpu : MAX_VCPUS - 1];
+    if (num != 192)
+        return;
+    const uint32_t address = (uint32_t)ret;
+    if ((v->mmapFlags & 1) && address < 0xFFFFF000u && s_nShared < MAX_SHARED) {
+        s_shared[s_nShared].start = address;
+        s_shared[s_nShared].end = address + (uint64_t)v->mmapLength;
+        s_nShared++;
+        if ((uint64_t)v->mmapLength == s_upperSize) {
+            s_core2UncachedStart = address + AM_940_UNCACHED_OFFSET;
+            s_core2UncachedEnd = s_core2UncachedStart + AM_940_UNCACHED_SIZE;
+        }
+    }
 }
 
 static void BlockTranslated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
@@ -158,8 +340,14 @@ static void BlockTranslated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
     if (n == 0)
         return;
     BlockInfo *b = (BlockInfo *)calloc(1, sizeof *b);
-    if (!b)
+    uint32_t *words = (uint32_t *)calloc(n, sizeof *words);
+    unsigned *sizes = (unsigned *)calloc(n, sizeof *sizes);
+    if (!b || !words || !sizes) {
+        free(b);
+        free(words);
+        free(sizes);
         return;
+    }
     const struct qemu_plugin_insn *first = qemu_plugin_tb_get_insn(tb, 0);
     const struct qemu_plugin_insn *last = qemu_plugin_tb_get_insn(tb, n - 1);
     b->start = qemu_plugin_insn_vaddr(first);
@@ -170,15 +358,41 @@ static void BlockTranslated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
     b->entry = r && r->cls == AC_EXCLUDED && r->start == b->start;
     b->marker = b->start == s_marker;
     b->begin = b->start == s_begin;
-    uint32_t word = 0, previous = 0;
-    if (qemu_plugin_insn_size(last) == 4)
-        memcpy(&word, qemu_plugin_insn_data(last), 4);
-    if (n >= 2) {
-        const struct qemu_plugin_insn *before = qemu_plugin_tb_get_insn(tb, n - 2);
-        if (qemu_plugin_insn_size(before) == 4)
-            memcpy(&previous, qemu_plugin_insn_data(before), 4);
+    /* Inside left-out code only its entries matter (the simulator's own
+       work is most of what runs): its other blocks need no callback. */
+    if (b->cls == AC_EXCLUDED && !b->entry && !b->marker && !b->begin) {
+        free(b);
+        free(words);
+        free(sizes);
+        return;
     }
-    b->calls = Armcount_IsCall(word, previous, qemu_plugin_insn_size(last));
+    for (size_t i = 0; i < n; i++) {
+        const struct qemu_plugin_insn *insn = qemu_plugin_tb_get_insn(tb, i);
+        sizes[i] = (unsigned)qemu_plugin_insn_size(insn);
+        if (sizes[i] == 4)
+            memcpy(&words[i], qemu_plugin_insn_data(insn), 4);
+        else if (sizes[i] == 2)
+            memcpy(&words[i], qemu_plugin_insn_data(insn), 2);
+    }
+    b->calls = Armcount_IsCall(words[n - 1], n >= 2 && sizes[n - 2] == 4 ? words[n - 2] : 0, sizes[n - 1]);
+    AmBlock_Analyse(words, sizes, (unsigned)n, &b->cost);
+    /* Data accesses of the code that may be counted go through the caches. */
+    if (b->cls != AC_EXCLUDED)
+        for (size_t i = 0; i < n; i++) {
+            const AmInsn d = Am_Decode(words[i], sizes[i]);
+            if (d.kind != AM_K_LOAD && d.kind != AM_K_STORE && d.kind != AM_K_LDM && d.kind != AM_K_STM &&
+                d.kind != AM_K_SWP)
+                continue;
+            InsnInfo *info = (InsnInfo *)calloc(1, sizeof *info);
+            if (!info)
+                break;
+            info->block = b;
+            info->multiple = d.kind == AM_K_LDM || d.kind == AM_K_STM;
+            qemu_plugin_register_vcpu_mem_cb(qemu_plugin_tb_get_insn(tb, i), MemAccess, QEMU_PLUGIN_CB_NO_REGS,
+                                             QEMU_PLUGIN_MEM_RW, info);
+        }
+    free(words);
+    free(sizes);
     while (__atomic_exchange_n(&s_blocksLock, 1, __ATOMIC_ACQUIRE)) {
     }
     b->nextBlock = s_blocks;
@@ -196,9 +410,10 @@ static void AtExit(qemu_plugin_id_t id, void *userdata)
         s_out = 0;
     }
     if (s_profile) {
-        for (const BlockInfo *b = s_blocks; b; b = (const BlockInfo *)b->nextBlock)
+        for (const BlockInfo *b = s_blocks; b; b = b->nextBlock)
             if (b->counted)
-                fprintf(s_profile, "%llx %llu\n", (unsigned long long)b->start, (unsigned long long)b->counted);
+                fprintf(s_profile, "%llx %llu %llu\n", (unsigned long long)b->start, (unsigned long long)b->counted,
+                        (unsigned long long)b->cycles);
         fclose(s_profile);
         s_profile = 0;
     }
@@ -215,6 +430,8 @@ ARMCOUNT_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *
             s_marker = strtoull(argv[i] + 7, 0, 0);
         else if (strncmp(argv[i], "begin=", 6) == 0)
             s_begin = strtoull(argv[i] + 6, 0, 0);
+        else if (strncmp(argv[i], "upper=", 6) == 0)
+            s_upperSize = strtoull(argv[i] + 6, 0, 0);
         else if (strncmp(argv[i], "out=", 4) == 0)
             out = argv[i] + 4;
         else if (strcmp(argv[i], "profilestartup=1") == 0)
@@ -227,7 +444,8 @@ ARMCOUNT_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *
             }
         }
         else {
-            qemu_plugin_outs("armcount: unknown argument (ranges=, marker=, begin=, out=, profile=, profilestartup=1)\n");
+            qemu_plugin_outs("armcount: unknown argument (ranges=, marker=, begin=, upper=, out=, profile=, "
+                             "profilestartup=1)\n");
             return -1;
         }
     }
@@ -245,7 +463,11 @@ ARMCOUNT_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *
         qemu_plugin_outs("armcount: cannot write the output file\n");
         return -1;
     }
+    AmCore_Init(&s_920, 0);
+    AmCore_Init(&s_940, 1);
     qemu_plugin_register_vcpu_tb_trans_cb(id, BlockTranslated);
+    qemu_plugin_register_vcpu_syscall_cb(id, Syscall);
+    qemu_plugin_register_vcpu_syscall_ret_cb(id, SyscallReturn);
     qemu_plugin_register_atexit_cb(id, AtExit, 0);
     return 0;
 }

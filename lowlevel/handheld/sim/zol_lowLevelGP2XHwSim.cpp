@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,32 @@ const int kLines = 262;       // beam lines per frame
 const int kBlankFrom = 250;   // first line of the vertical blank
 const unsigned kIdleReads = 400; // clock readings without a frame that count as a busy wait
 
+// Physical memory the program maps from the memory device: a shared
+// mapping, as the handheld's own mappings of it are (zeroed, like the
+// arrays of the rest of the machine; a profiler can tell it from the
+// program's own memory by that).
+class PhysicalMemory
+{
+public:
+    explicit PhysicalMemory(size_t size) : m_size(size)
+    {
+        void *p = mmap(0, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            fprintf(stderr, "The simulated handheld's memory (%u bytes) could not be mapped.\n", (unsigned)size);
+            abort();
+        }
+        m_p = (unsigned char *)p;
+    }
+    ~PhysicalMemory() { munmap(m_p, m_size); }
+    PhysicalMemory(const PhysicalMemory &) = delete;
+    PhysicalMemory &operator=(const PhysicalMemory &) = delete;
+    unsigned char *data() const { return m_p; }
+
+private:
+    unsigned char *m_p;
+    size_t m_size;
+};
+
 struct ButtonStep {
     unsigned at;
     unsigned mask;
@@ -36,8 +63,8 @@ struct ButtonStep {
 struct Sim {
     std::vector<unsigned short> regs = std::vector<unsigned short>(GP2X_REG_SIZE / 2);
     std::vector<unsigned> blit = std::vector<unsigned>(GP2X_BLIT_SIZE / 4);
-    std::vector<unsigned char> video = std::vector<unsigned char>(GP2X_VIDEO_SIZE);
-    std::vector<unsigned char> upper = std::vector<unsigned char>(GP2X_UPPER_SIZE);
+    PhysicalMemory video{GP2X_VIDEO_SIZE};
+    PhysicalMemory upper{GP2X_UPPER_SIZE};
     unsigned palette[256] = {}, gamma[256] = {}, osdPalette[256] = {};
     unsigned paletteIndex = 0, gammaIndex = 0, osdIndex = 0; // in half entries
 
