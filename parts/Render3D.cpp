@@ -16,6 +16,7 @@
 // to the frame, so no call writes outside the frame or reads outside its buffers.
 #include "Render3D.h"
 #include "RecipDiv.h"
+#include "zol_basictools.h"
 
 #include <climits>
 #include <cstdint>
@@ -205,6 +206,16 @@ long long WrapMulShift(long long a, long long b, int shift)
     return (long long)((unsigned long long)a * (unsigned long long)b) >> shift;
 }
 
+// Whether x, x + step, ..., x + step x count all fit in 32 bits.
+inline bool Fits32(long long x, long long step, long long count)
+{
+    const long long limit = 1LL << 30;
+    if (x <= -limit || x >= limit || step <= -limit || step >= limit || count >= limit)
+        return false;
+    const long long endX = x + step * count;
+    return endX > INT_MIN && endX < INT_MAX;
+}
+
 // 16-bit RGB565 colour of a flat face.
 unsigned short FlatColor(const Plane &p, const int *light, unsigned color, int ambient)
 {
@@ -304,6 +315,7 @@ int LerpFar(int a, int b, double t)
 // (A row that is not word-aligned takes 16-bit stores throughout.)
 inline void FillSpan(unsigned short *line, int x0, int x1, unsigned short color)
 {
+    ZOL_TouchLines(line + x0, line + x1);
     if (x0 & 1)
         line[x0++] = color;
     if ((reinterpret_cast<uintptr_t>(line) & 3) == 0) {
@@ -519,6 +531,30 @@ extern "C" void RenderPolygonSub(TLVertex **list, int n, unsigned short color565
             xr += rightSlope * skip;
             row += skip;
         }
+        // The rows of this stretch inside the frame, in 32-bit arithmetic
+        // when no edge position leaves it on the way (the usual case; the
+        // handheld steps 64-bit numbers in pairs of instructions).
+        const long long last = end < height ? end : height;
+        if (row >= 0 && row < last && Fits32(xl, leftSlope, last - row) && Fits32(xr, rightSlope, last - row)) {
+            const int rows = (int)(last - row);
+            int ixl = (int)xl, ixr = (int)xr;
+            const int ls = (int)leftSlope, rs = (int)rightSlope;
+            unsigned short *line = screen + row * width;
+            for (int n = rows; n > 0; n--, line += width) {
+                int x0 = ixl >> 16, x1 = ixr >> 16;
+                if (x0 < 0)
+                    x0 = 0;
+                if (x1 > width)
+                    x1 = width;
+                if (x0 < x1)
+                    FillSpan(line, x0, x1, color565);
+                ixl += ls;
+                ixr += rs;
+            }
+            xl += leftSlope * rows;
+            xr += rightSlope * rows;
+            row += rows;
+        }
         for (; row < end; row++) {
             if (row >= height)
                 return;
@@ -647,6 +683,8 @@ extern "C" void RenderTriangleSub(const TLVertex *a, const TLVertex *b, const TL
             // Byte offsets of the texel: ((uu >> 10) & 255) x 2 + ((vv >> 2) & 0xFF00) x 2.
             const unsigned char *texels = reinterpret_cast<const unsigned char *>(texture);
             unsigned short *out = screen + row * width + x;
+            if (x < xEnd)
+                ZOL_TouchLines(out, out + (xEnd - x));
             for (int n = x < xEnd ? (int)(xEnd - x) : 0; n > 0; n--) {
                 uu += du;
                 vv += dv;

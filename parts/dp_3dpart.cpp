@@ -40,6 +40,10 @@ int s_nHeight = 240;
 // background fill, the overdraw of the sorted faces and the texture filler's
 // single pixels would each be a bus access there.
 alignas(32) unsigned short s_Frame[360 * 288];
+// 1 while s_Frame holds only the background: the copy of each finished frame
+// to video memory clears it for the next one.
+int s_bFrameClear = 0;
+const unsigned BACKGROUND = 0x52BF52BFu; // two pixels
 
 // Faces in an index buffer (each a count followed by that many indices).
 unsigned FaceCount(const Mesh &mesh)
@@ -142,7 +146,8 @@ extern "C" void DoLogo(unsigned t, Mesh *logo, Mesh *back)
     RenderTexMesh(logo, mv);
 }
 
-extern "C" void loop(unsigned t)
+// The frame for time t over the background already in the target.
+static void DrawScene(unsigned t)
 {
     const float T = (float)t;
     spiraltf.rx = (float)(kPi + 0.25f * SinF(0.0005f * T));
@@ -159,9 +164,6 @@ extern "C" void loop(unsigned t)
 
     const int light[3] = {TruncateToInt(CosF(0.0005f * T) * 4096.0f), 0,
                           TruncateToInt(SinF(0.0005f * T) * 4096.0f)};
-
-    // Background: two pixels per word.
-    ZOL_FAST_MEMSET(g_3DPart_Screen, 0x52BF52BFu, (unsigned)(g_3DPart_screenWidth * g_3DPart_screenHeight / 2) * 4u);
 
     RenderFlatMesh(&spiraaltje, spiralView, light, 0x6688FF, 64);
 
@@ -186,6 +188,13 @@ extern "C" void loop(unsigned t)
     default:
         break;
     }
+}
+
+extern "C" void loop(unsigned t)
+{
+    // Background: two pixels per word.
+    ZOL_FAST_MEMSET(g_3DPart_Screen, BACKGROUND, (unsigned)(g_3DPart_screenWidth * g_3DPart_screenHeight / 2) * 4u);
+    DrawScene(t);
 }
 
 extern "C" int ZOLKALMETH_DP_3DPart_Reset(void)
@@ -216,6 +225,7 @@ extern "C" int ZOLKALMETH_DP_3DPart_Paint(unsigned elapsed, unsigned duration, u
         // The frame size holds until the next Init or Reset.
         s_nWidth = width;
         s_nHeight = height;
+        s_bFrameClear = 0;
         g_b3DPartFirstPaint = 1;
     }
     g_3DPart_screenWidth = s_nWidth;
@@ -230,8 +240,13 @@ extern "C" int ZOLKALMETH_DP_3DPart_Paint(unsigned elapsed, unsigned duration, u
         return 0;
     g_3DPart_Screen = s_Frame;
 
-    loop(elapsed);
-    ZOL_MEMORY_XFER_32BIT_FUNC(s_Frame, (unsigned char *)base + offset, (unsigned)(s_nWidth * s_nHeight) * 2u);
+    const unsigned bytes = (unsigned)(s_nWidth * s_nHeight) * 2u;
+    if (s_bFrameClear)
+        DrawScene(elapsed);
+    else
+        loop(elapsed);
+    ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(s_Frame, (unsigned char *)base + offset, bytes, BACKGROUND);
+    s_bFrameClear = 1;
 
     ZOL_SetRGBStartAddress(offset);
     s_RGB_FIRST_BUF = !s_RGB_FIRST_BUF;

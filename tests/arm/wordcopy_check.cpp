@@ -1,4 +1,4 @@
-// The handheld's word copy and fill (tools/wordcopy/wordcopy_arm920.S),
+// The handheld's word copies and fill (tools/wordcopy/wordcopy_arm920.S),
 // built for ARMv4T and run under qemu-arm: every length from 0 to 300 bytes
 // and each source and destination word offset within an 8-word block,
 // compared with a plain word loop; nothing outside the whole words may
@@ -36,6 +36,25 @@ int main()
                 ZOL_MEMORY_XFER_32BIT_FUNC(s_src + so, s_dst + dof, bytes);
                 if (memcmp(s_dst, s_want, sizeof s_dst) != 0) {
                     printf("copy differs: %u bytes, source word %u, destination word %u\n", bytes, so, dof);
+                    return 1;
+                }
+                cases++;
+            }
+            // The copy that refills its source: the same copy, and the
+            // source's whole words copied become value.
+            for (unsigned dof = 0; dof < 8; dof += 7) {
+                static unsigned wantSrc[128];
+                Fill(s_src, 128, bytes * 3 + so);
+                memcpy(wantSrc, s_src, sizeof s_src);
+                for (unsigned i = 0; i < 128; i++)
+                    s_dst[i] = s_want[i] = kGuard;
+                for (unsigned i = 0; i < bytes / 4; i++) {
+                    s_want[dof + i] = s_src[so + i];
+                    wantSrc[so + i] = 0x52BF52BFu;
+                }
+                ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(s_src + so, s_dst + dof, bytes, 0x52BF52BFu);
+                if (memcmp(s_dst, s_want, sizeof s_dst) != 0 || memcmp(s_src, wantSrc, sizeof s_src) != 0) {
+                    printf("copy and refill differs: %u bytes, source word %u, destination word %u\n", bytes, so, dof);
                     return 1;
                 }
                 cases++;

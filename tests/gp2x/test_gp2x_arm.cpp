@@ -621,7 +621,8 @@ TEST(WordCopy, ArmRoutinesEqualAWordLoopAndMoveEightWordBlocks)
     ASSERT_EQ(RunShell("arm-linux-gnueabi-objdump -d '" + out + "/wordcopy_check' > '" + out + "/copy.txt'"), 0);
     const auto bytes = ReadFile(dir / "copy.txt");
     const std::string text(bytes.begin(), bytes.end());
-    for (const char *name : {"<ZOL_MEMORY_XFER_32BIT_FUNC>:", "<ZOL_FAST_MEMSET>:"}) {
+    for (const char *name :
+         {"<ZOL_MEMORY_XFER_32BIT_FUNC>:", "<ZOL_FAST_MEMSET>:", "<ZOL_MEMORY_XFER_REFILL_32BIT_FUNC>:"}) {
         const size_t at = text.find(name);
         ASSERT_NE(at, std::string::npos) << name;
         const std::string body = text.substr(at, text.find("\n\n", at) - at);

@@ -60,4 +60,43 @@ ZOL_FAST_MEMSET:
         bx      lr
         .size   ZOL_FAST_MEMSET, . - ZOL_FAST_MEMSET
 
+
+@ void ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(void *source, void *destination, unsigned bytes, unsigned value)
+@ Copies as ZOL_MEMORY_XFER_32BIT_FUNC, then stores value over each source
+@ block just read, while its cache line is still in the data cache: a frame
+@ drawn over a plain background is shown and cleared for the next in one pass
+@ (the ARM920T's cache allocates on reads only, so a separate fill would write
+@ every word to memory).
+        .global ZOL_MEMORY_XFER_REFILL_32BIT_FUNC
+        .type   ZOL_MEMORY_XFER_REFILL_32BIT_FUNC, %function
+        .align  2
+ZOL_MEMORY_XFER_REFILL_32BIT_FUNC:
+        bics    r2, r2, #3
+        bxeq    lr
+        stmfd   sp!, {r4-r11}
+        subs    r2, r2, #32
+        blo     2f
+1:      ldmia   r0, {r4-r11}
+        subs    r2, r2, #32
+        stmia   r1!, {r4-r11}
+        str     r3, [r0], #4
+        str     r3, [r0], #4
+        str     r3, [r0], #4
+        str     r3, [r0], #4
+        str     r3, [r0], #4
+        str     r3, [r0], #4
+        str     r3, [r0], #4
+        str     r3, [r0], #4
+        bhs     1b
+2:      adds    r2, r2, #32
+        beq     4f
+3:      ldr     r4, [r0]
+        subs    r2, r2, #4
+        str     r4, [r1], #4
+        str     r3, [r0], #4
+        bne     3b
+4:      ldmfd   sp!, {r4-r11}
+        bx      lr
+        .size   ZOL_MEMORY_XFER_REFILL_32BIT_FUNC, . - ZOL_MEMORY_XFER_REFILL_32BIT_FUNC
+
         .section .note.GNU-stack,"",%progbits

@@ -17,3 +17,13 @@ void ZOL_FAST_MEMSET(void *destination, unsigned value, unsigned bytes)
     for (unsigned n = bytes >> 2; n; n--)
         *d++ = value;
 }
+
+void ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(void *source, void *destination, unsigned bytes, unsigned value)
+{
+    ZOL_Word *s = (ZOL_Word *)source;
+    ZOL_Word *d = (ZOL_Word *)destination;
+    for (unsigned n = bytes >> 2; n; n--) {
+        *d++ = *s;
+        *s++ = value;
+    }
+}
