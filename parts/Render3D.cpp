@@ -104,8 +104,38 @@ inline long long Div(long long n, long long d)
     return n / d;
 }
 
+// Entries and coordinates below 2^20 in size: MatrixMulVec3's sums then fit
+// 42 bits and its results 30, so it neither saturates nor needs its guards,
+// and the plain 64-bit sum gives the same numbers (the usual case: the
+// handheld forms it in four multiply-accumulates).
+const int kSmall = 1 << 20;
+
+bool Small(int v) { return v > -kSmall && v < kSmall; }
+
+bool SmallMatrix(const int *m)
+{
+    for (int i = 0; i < 16; i++)
+        if ((i & 3) != 3 && !Small(m[i]))
+            return false;
+    return true;
+}
+
+// MatrixMulVec3(out, in, m), with m known to be a small matrix.
+inline void MulVec3(int *out, const int *in, const int *m)
+{
+    if (!Small(in[0]) || !Small(in[1]) || !Small(in[2])) {
+        MatrixMulVec3(out, in, m);
+        return;
+    }
+    const long long x = in[0], y = in[1], z = in[2];
+    for (int k = 0; k < 3; k++)
+        out[k] = (int)((m[k] * x + m[4 + k] * y + m[8 + k] * z + m[12 + k] * 64LL) >> 12);
+}
+
 void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *normalMatrix)
 {
+    const bool smallView = SmallMatrix(modelView);
+    const bool smallNormal = mode == kEnvironment && SmallMatrix(normalMatrix);
     const long long focal = g_3DPart_screenHeight;
     const long long cx = (long long)g_3DPart_screenWidth * 8;
     const long long cy = focal * 8;
@@ -114,7 +144,10 @@ void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *n
         const Vertex &src = mesh->vb[i];
         TLVertex &dst = mesh->tlvb[i];
         int p[3];
-        MatrixMulVec3(p, &src.x, modelView);
+        if (smallView)
+            MulVec3(p, &src.x, modelView);
+        else
+            MatrixMulVec3(p, &src.x, modelView);
         dst.z = p[2];
         bool ok = false;
         if (p[2] > 0) {
@@ -138,7 +171,10 @@ void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *n
             dst.v = src.v;
         } else if (mode == kEnvironment) {
             int n[3];
-            MatrixMulVec3(n, &src.nx, normalMatrix);
+            if (smallNormal)
+                MulVec3(n, &src.nx, normalMatrix);
+            else
+                MatrixMulVec3(n, &src.nx, normalMatrix);
             EnvCoords(n, &dst.u, &dst.v);
         }
     }

@@ -141,6 +141,18 @@ void DrawCustomMap(int steps, int halfWidth, int valueStep, int base, int ampA, 
     *py = y;
 }
 
+// Clears the map a cache's worth at a time, each part read into the data
+// cache before it is written (the handheld's cache takes lines in on reads
+// only; a line not in it would send each word to memory).
+static void ClearMap(void)
+{
+    const unsigned CHUNK = 4096;
+    for (unsigned at = 0; at < sizeof g_ucMap; at += CHUNK) {
+        ZOL_TouchLines(g_ucMap + at, g_ucMap + at + CHUNK);
+        ZOL_FAST_MEMSET(g_ucMap + at, 0, CHUNK);
+    }
+}
+
 // Pixels of one frame row are looked up into this row in ordinary (cached)
 // memory, then go to the frame as whole words in bursts: the handheld's video
 // memory is uncached, and a 16-bit store there costs a whole bus access.
@@ -148,6 +160,7 @@ static const int ROW_CHUNK = 512;
 // The map palette in whole words: a lookup loads an entry without a 16-bit access.
 static unsigned s_Palette[256];
 alignas(32) static unsigned short s_Row[ROW_CHUNK];
+typedef unsigned __attribute__((may_alias)) RowWord; // two pixels of s_Row (little-endian: left in the low half)
 
 // n pixels of s_Row to d: whole words when d is word-aligned, an odd last pixel alone.
 static void PutRow(unsigned short *d, int n)
@@ -205,14 +218,15 @@ void RenderMapOpt(unsigned t, unsigned short *dst, int width, int height, unsign
                 const unsigned char *s = src + c;
                 unsigned short *out = s_Row + x;
                 int i = 0;
-                // Four at a time, each load used a few instructions later.
-                for (; i + 4 <= n; i += 4) {
+                if (x & 1) // from an even pixel on, whole words
+                    out[i] = (unsigned short)pal[s[i]], i++;
+                // Four at a time: all loads first, each used a few instructions later.
+                RowWord *words = (RowWord *)(out + i);
+                for (; i + 4 <= n; i += 4, words += 2) {
                     const unsigned a0 = s[i], a1 = s[i + 1], a2 = s[i + 2], a3 = s[i + 3];
                     const unsigned p0 = pal[a0], p1 = pal[a1], p2 = pal[a2], p3 = pal[a3];
-                    out[i] = (unsigned short)p0;
-                    out[i + 1] = (unsigned short)p1;
-                    out[i + 2] = (unsigned short)p2;
-                    out[i + 3] = (unsigned short)p3;
+                    words[0] = p0 | p1 << 16;
+                    words[1] = p2 | p3 << 16;
                 }
                 for (; i < n; i++)
                     out[i] = (unsigned short)pal[s[i]];
@@ -255,7 +269,7 @@ int ZOL_DP_Fract_Paint(unsigned t, unsigned duration, unsigned mode)
         ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
         g_bFractFirstPaint = 1;
         ZOL_ModifyRGBbpp(16);
-        ZOL_FAST_MEMSET(g_ucMap, 0, sizeof g_ucMap);
+        ClearMap();
     }
 
     const unsigned back = s_RGB_FIRST_BUF == 1 ? FRACT_FRAME_A : FRACT_FRAME_B;
@@ -265,12 +279,12 @@ int ZOL_DP_Fract_Paint(unsigned t, unsigned duration, unsigned mode)
 
     const unsigned half = duration >> 1;
     if (!s_ClearMapMiddlePart && t >= half) {
-        ZOL_FAST_MEMSET(g_ucMap, 0, sizeof g_ucMap);
+        ClearMap();
         s_ClearMapMiddlePart = 1;
     }
 
     if (t < half) {
-        ZOL_FAST_MEMSET(g_ucMap, 0, sizeof g_ucMap);
+        ClearMap();
         for (int i = 0; i < 3; i++) {
             int *R = g_fract2[i];
             int steps = R[0] - _intcos(R[0], (int)t, (int)half) + 1;
