@@ -103,9 +103,26 @@ static inline __attribute__((always_inline)) void Brush(int x, int y, int dx, in
     }
 }
 
+// The first-half curves' sines at amplitude 512, TurnScale(512, g_ZOL_SIN[k])
+// for every index k, in 8 KB: their steps read it four times each. Built
+// from the sine table as it is (its peak recorded), again if that changes.
+static short s_ssSin512[4096];
+static int s_nSin512Peak = -1;
+
+static const short *Sin512(void)
+{
+    if (s_nSin512Peak != g_ZOL_SIN[1024]) {
+        for (int k = 0; k < 4096; k++)
+            s_ssSin512[k] = (short)TurnScale(512, g_ZOL_SIN[k]);
+        s_nSin512Peak = g_ZOL_SIN[1024];
+    }
+    return s_ssSin512;
+}
+
 void DrawCustomMap2(int steps, int halfWidth, int valueStep, int base, int increment, int, int, int multiplier, int,
                     int, int *px, int *py, int *, int *, unsigned t)
 {
+    const short *const sin512 = Sin512();
     int x = *px, y = *py;
     int H = 0, S = 0;
     const int bend = (int)(t * 64u);
@@ -114,9 +131,11 @@ void DrawCustomMap2(int steps, int halfWidth, int valueStep, int base, int incre
         const int s = Add(Add(H, Mul(S >> 16, multiplier)), bend);
         H = Add(s, s & 0x1FFFF);
         const int a = H >> 16;
-        x = Add(x, TurnCos<0x7FFF>(512, a));
-        y = Add(y, TurnSin<0x7FFF>(512, a));
-        Brush(x, y, TurnCos<0x7FFF>(512, a + 0x1FFF), TurnSin<0x7FFF>(512, a + 0x1FFF), halfWidth, valueStep, base);
+        // _intcos(512, a, 0x7FFF) and _intsin, and the same a quarter turn on.
+        const int k = TurnIndex<0x7FFF>(a), across = TurnIndex<0x7FFF>(a + 0x1FFF);
+        x = Add(x, sin512[(k + 1024) & 4095]);
+        y = Add(y, sin512[k]);
+        Brush(x, y, sin512[(across + 1024) & 4095], sin512[across], halfWidth, valueStep, base);
     }
 }
 
