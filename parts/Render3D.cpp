@@ -16,7 +16,6 @@
 // to the frame, so no call writes outside the frame or reads outside its buffers.
 #include "Render3D.h"
 #include "RecipDiv.h"
-#include "zol_basictools.h"
 
 #include <climits>
 #include <cstdint>
@@ -351,7 +350,6 @@ int LerpFar(int a, int b, double t)
 // (A row that is not word-aligned takes 16-bit stores throughout.)
 inline void FillSpan(unsigned short *line, int x0, int x1, unsigned short color)
 {
-    ZOL_TouchLines(line + x0, line + x1);
     if (x0 & 1)
         line[x0++] = color;
     if ((reinterpret_cast<uintptr_t>(line) & 3) == 0) {
@@ -719,8 +717,6 @@ extern "C" void RenderTriangleSub(const TLVertex *a, const TLVertex *b, const TL
             // Byte offsets of the texel: ((uu >> 10) & 255) x 2 + ((vv >> 2) & 0xFF00) x 2.
             const unsigned char *texels = reinterpret_cast<const unsigned char *>(texture);
             unsigned short *out = screen + row * width + x;
-            if (x < xEnd)
-                ZOL_TouchLines(out, out + (xEnd - x));
             for (int n = x < xEnd ? (int)(xEnd - x) : 0; n > 0; n--) {
                 uu += du;
                 vv += dv;
