@@ -89,28 +89,17 @@ static inline __attribute__((always_inline)) void Brush(int x, int y, int dx, in
     unsigned cx2 = 2u * (unsigned)x - (unsigned)dx * (unsigned)halfWidth;
     unsigned cy2 = 2u * (unsigned)y - (unsigned)dy * (unsigned)halfWidth;
     int value = base;
-    // Each half in pairs of samples (one fewer loop branch per pair).
-    int n = halfWidth;
-    if (n & 1) {
+    for (int n = halfWidth; n > 0; n--) {
         Dab(map, cx2, cy2, value, base);
-        cx2 += (unsigned)dx, cy2 += (unsigned)dy, value += valueStep;
+        cx2 += (unsigned)dx;
+        cy2 += (unsigned)dy;
+        value += valueStep;
     }
-    for (n >>= 1; n > 0; n--) {
+    for (int n = halfWidth; n > 0; n--) {
         Dab(map, cx2, cy2, value, base);
-        cx2 += (unsigned)dx, cy2 += (unsigned)dy, value += valueStep;
-        Dab(map, cx2, cy2, value, base);
-        cx2 += (unsigned)dx, cy2 += (unsigned)dy, value += valueStep;
-    }
-    n = halfWidth;
-    if (n & 1) {
-        Dab(map, cx2, cy2, value, base);
-        cx2 += (unsigned)dx, cy2 += (unsigned)dy, value -= valueStep;
-    }
-    for (n >>= 1; n > 0; n--) {
-        Dab(map, cx2, cy2, value, base);
-        cx2 += (unsigned)dx, cy2 += (unsigned)dy, value -= valueStep;
-        Dab(map, cx2, cy2, value, base);
-        cx2 += (unsigned)dx, cy2 += (unsigned)dy, value -= valueStep;
+        cx2 += (unsigned)dx;
+        cy2 += (unsigned)dy;
+        value -= valueStep;
     }
 }
 
