@@ -15,6 +15,7 @@
 // clip vertices are kept on their clip edge, and both fillers clamp every span
 // to the frame, so no call writes outside the frame or reads outside its buffers.
 #include "Render3D.h"
+#include "RecipDiv.h"
 
 #include <climits>
 #include <cstdint>
@@ -91,8 +92,49 @@ void EnvCoords(const int *n, int *u, int *v)
     *v = TruncateToInt(((float)n[1] * k + 0.5f) * 1024.0f * 256.0f);
 }
 
+// n / d truncated toward zero, in 32-bit arithmetic whenever both fit (the
+// handheld divides 64-bit numbers in a long library routine).
+inline long long Div(long long n, long long d)
+{
+    if (n >= INT_MIN && n <= INT_MAX && d > -RECIP_DIV_LIMIT && d < RECIP_DIV_LIMIT && d != 0 && d != -1)
+        return RecipDiv((int)n, (int)d);
+    if (n >= INT_MIN && n <= INT_MAX && d >= INT_MIN && d <= INT_MAX && d != -1)
+        return (int)n / (int)d;
+    return n / d;
+}
+
+// Entries and coordinates below 2^20 in size: MatrixMulVec3's sums then fit
+// 42 bits and its results 30, so it neither saturates nor needs its guards,
+// and the plain 64-bit sum gives the same numbers (the usual case: the
+// handheld forms it in four multiply-accumulates).
+const int kSmall = 1 << 20;
+
+bool Small(int v) { return v > -kSmall && v < kSmall; }
+
+bool SmallMatrix(const int *m)
+{
+    for (int i = 0; i < 16; i++)
+        if ((i & 3) != 3 && !Small(m[i]))
+            return false;
+    return true;
+}
+
+// MatrixMulVec3(out, in, m), with m known to be a small matrix.
+inline void MulVec3(int *out, const int *in, const int *m)
+{
+    if (!Small(in[0]) || !Small(in[1]) || !Small(in[2])) {
+        MatrixMulVec3(out, in, m);
+        return;
+    }
+    const long long x = in[0], y = in[1], z = in[2];
+    for (int k = 0; k < 3; k++)
+        out[k] = (int)((m[k] * x + m[4 + k] * y + m[8 + k] * z + m[12 + k] * 64LL) >> 12);
+}
+
 void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *normalMatrix)
 {
+    const bool smallView = SmallMatrix(modelView);
+    const bool smallNormal = mode == kEnvironment && SmallMatrix(normalMatrix);
     const long long focal = g_3DPart_screenHeight;
     const long long cx = (long long)g_3DPart_screenWidth * 8;
     const long long cy = focal * 8;
@@ -101,11 +143,14 @@ void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *n
         const Vertex &src = mesh->vb[i];
         TLVertex &dst = mesh->tlvb[i];
         int p[3];
-        MatrixMulVec3(p, &src.x, modelView);
+        if (smallView)
+            MulVec3(p, &src.x, modelView);
+        else
+            MatrixMulVec3(p, &src.x, modelView);
         dst.z = p[2];
         bool ok = false;
         if (p[2] > 0) {
-            const int k = ((int)focal << 20) / p[2]; // focal <= 2047: fits 32 bits
+            const int k = (int)Div((long long)focal << 20, p[2]); // focal <= 2047: fits 32 bits
             const long long sx = (((long long)p[0] * k) >> 16) + cx;
             const long long sy = (((long long)p[1] * k) >> 16) + cy;
             if (sx >= -kMaxScreenCoord && sx <= kMaxScreenCoord && sy >= -kMaxScreenCoord &&
@@ -125,7 +170,10 @@ void VertexStage(const Mesh *mesh, const int *modelView, Mode mode, const int *n
             dst.v = src.v;
         } else if (mode == kEnvironment) {
             int n[3];
-            MatrixMulVec3(n, &src.nx, normalMatrix);
+            if (smallNormal)
+                MulVec3(n, &src.nx, normalMatrix);
+            else
+                MatrixMulVec3(n, &src.nx, normalMatrix);
             EnvCoords(n, &dst.u, &dst.v);
         }
     }
@@ -173,15 +221,6 @@ unsigned FaceStage(const Mesh *mesh)
     return count;
 }
 
-// n / d truncated toward zero, in 32-bit arithmetic whenever both fit (the
-// handheld divides 64-bit numbers in a long library routine).
-inline long long Div(long long n, long long d)
-{
-    if (n >= INT_MIN && n <= INT_MAX && d >= INT_MIN && d <= INT_MAX && d != -1)
-        return (int)n / (int)d;
-    return n / d;
-}
-
 // (t0 + t1 + t2) >> 16 for products of 32-bit values (|t| <= 2^62): the sum
 // of the quarters cannot overflow and tells whether the exact sum fits in 64
 // bits; if it does not, the result saturates.
@@ -200,6 +239,16 @@ long long DotShift16(long long t0, long long t1, long long t2)
 long long WrapMulShift(long long a, long long b, int shift)
 {
     return (long long)((unsigned long long)a * (unsigned long long)b) >> shift;
+}
+
+// Whether x, x + step, ..., x + step x count all fit in 32 bits.
+inline bool Fits32(long long x, long long step, long long count)
+{
+    const long long limit = 1LL << 30;
+    if (x <= -limit || x >= limit || step <= -limit || step >= limit || count >= limit)
+        return false;
+    const long long endX = x + step * count;
+    return endX > INT_MIN && endX < INT_MAX;
 }
 
 // 16-bit RGB565 colour of a flat face.
@@ -515,6 +564,30 @@ extern "C" void RenderPolygonSub(TLVertex **list, int n, unsigned short color565
             xl += leftSlope * skip;
             xr += rightSlope * skip;
             row += skip;
+        }
+        // The rows of this stretch inside the frame, in 32-bit arithmetic
+        // when no edge position leaves it on the way (the usual case; the
+        // handheld steps 64-bit numbers in pairs of instructions).
+        const long long last = end < height ? end : height;
+        if (row >= 0 && row < last && Fits32(xl, leftSlope, last - row) && Fits32(xr, rightSlope, last - row)) {
+            const int rows = (int)(last - row);
+            int ixl = (int)xl, ixr = (int)xr;
+            const int ls = (int)leftSlope, rs = (int)rightSlope;
+            unsigned short *line = screen + row * width;
+            for (int n = rows; n > 0; n--, line += width) {
+                int x0 = ixl >> 16, x1 = ixr >> 16;
+                if (x0 < 0)
+                    x0 = 0;
+                if (x1 > width)
+                    x1 = width;
+                if (x0 < x1)
+                    FillSpan(line, x0, x1, color565);
+                ixl += ls;
+                ixr += rs;
+            }
+            xl += leftSlope * rows;
+            xr += rightSlope * rows;
+            row += rows;
         }
         for (; row < end; row++) {
             if (row >= height)

@@ -35,6 +35,16 @@ int s_RGB_FIRST_BUF = 1;
 int s_nWidth = 320;
 int s_nHeight = 240;
 
+// The frame is drawn here, in ordinary (cached) memory, and copied to video
+// memory once it is finished: the handheld maps video memory uncached, so the
+// background fill, the overdraw of the sorted faces and the texture filler's
+// single pixels would each be a bus access there.
+alignas(32) unsigned short s_Frame[360 * 288];
+// 1 while s_Frame holds only the background: the copy of each finished frame
+// to video memory clears it for the next one.
+int s_bFrameClear = 0;
+const unsigned BACKGROUND = 0x52BF52BFu; // two pixels
+
 // Faces in an index buffer (each a count followed by that many indices).
 unsigned FaceCount(const Mesh &mesh)
 {
@@ -136,7 +146,8 @@ extern "C" void DoLogo(unsigned t, Mesh *logo, Mesh *back)
     RenderTexMesh(logo, mv);
 }
 
-extern "C" void loop(unsigned t)
+// The frame for time t over the background already in the target.
+static void DrawScene(unsigned t)
 {
     const float T = (float)t;
     spiraltf.rx = (float)(kPi + 0.25f * SinF(0.0005f * T));
@@ -153,12 +164,6 @@ extern "C" void loop(unsigned t)
 
     const int light[3] = {TruncateToInt(CosF(0.0005f * T) * 4096.0f), 0,
                           TruncateToInt(SinF(0.0005f * T) * 4096.0f)};
-
-    // Background: two pixels per word.
-    unsigned *words = (unsigned *)g_3DPart_Screen;
-    const int count = g_3DPart_screenWidth * g_3DPart_screenHeight / 2;
-    for (int i = 0; i < count; i++)
-        words[i] = 0x52BF52BFu;
 
     RenderFlatMesh(&spiraaltje, spiralView, light, 0x6688FF, 64);
 
@@ -183,6 +188,13 @@ extern "C" void loop(unsigned t)
     default:
         break;
     }
+}
+
+extern "C" void loop(unsigned t)
+{
+    // Background: two pixels per word.
+    ZOL_FAST_MEMSET(g_3DPart_Screen, BACKGROUND, (unsigned)(g_3DPart_screenWidth * g_3DPart_screenHeight / 2) * 4u);
+    DrawScene(t);
 }
 
 extern "C" int ZOLKALMETH_DP_3DPart_Reset(void)
@@ -213,6 +225,7 @@ extern "C" int ZOLKALMETH_DP_3DPart_Paint(unsigned elapsed, unsigned duration, u
         // The frame size holds until the next Init or Reset.
         s_nWidth = width;
         s_nHeight = height;
+        s_bFrameClear = 0;
         g_b3DPartFirstPaint = 1;
     }
     g_3DPart_screenWidth = s_nWidth;
@@ -225,9 +238,15 @@ extern "C" int ZOLKALMETH_DP_3DPart_Paint(unsigned elapsed, unsigned duration, u
     ZOL_GetVideoBasePtr(&base);
     if (!base)
         return 0;
-    g_3DPart_Screen = (unsigned short *)((unsigned char *)base + offset);
+    g_3DPart_Screen = s_Frame;
 
-    loop(elapsed);
+    const unsigned bytes = (unsigned)(s_nWidth * s_nHeight) * 2u;
+    if (s_bFrameClear)
+        DrawScene(elapsed);
+    else
+        loop(elapsed);
+    ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(s_Frame, (unsigned char *)base + offset, bytes, BACKGROUND);
+    s_bFrameClear = 1;
 
     ZOL_SetRGBStartAddress(offset);
     s_RGB_FIRST_BUF = !s_RGB_FIRST_BUF;

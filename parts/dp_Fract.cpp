@@ -1,12 +1,13 @@
 // Demo part: fractal maps drawn as ribbons into a wrapping byte map.
 #include "dp_Fract.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "zol_basictools.h"
 #include "zol_lowlevel.h"
 
-unsigned char g_ucMap[65536];
+alignas(32) unsigned char g_ucMap[65536];
 
 // {steps per 16 ms frame, half width, value step, band base, amplitude A,
 //  offset A, period A, amplitude B, offset B, period B, x, y, heading, accumulator}
@@ -40,6 +41,8 @@ static inline int Mul(int a, int b) { return (int)((unsigned)a * (unsigned)b); }
 // heading, 0xFFFF of the bend): the same table index and rounding, but a
 // 32-bit division by a constant, which the compiler turns into a multiply.
 // Exact for every angle, including the huge ones of the wrapping headings.
+// Cosines are read from the sine table a quarter turn on (the two tables are
+// built so), which keeps the curves' table reads within one 16 KB table.
 template <int PERIOD> static inline int TurnIndex(int angle)
 {
     const int num = (int)(((unsigned)angle << 12) + (unsigned)(PERIOD >> 1));
@@ -51,32 +54,75 @@ static inline int TurnScale(int amplitude, int value)
 }
 template <int PERIOD> static inline int TurnCos(int amplitude, int angle)
 {
-    return TurnScale(amplitude, g_ZOL_COS[TurnIndex<PERIOD>(angle)]);
+    return TurnScale(amplitude, g_ZOL_SIN[(TurnIndex<PERIOD>(angle) + 1024) & 4095]);
 }
 template <int PERIOD> static inline int TurnSin(int amplitude, int angle)
 {
     return TurnScale(amplitude, g_ZOL_SIN[TurnIndex<PERIOD>(angle)]);
 }
 
-// Shaded ribbon across the curve point (x, y): ten samples half the across
-// vector apart, brightest in the middle. A curve overwrites other bands but
-// only raises cells of its own band.
-static void Brush(int x, int y, int dx, int dy, int halfWidth, int valueStep, int base)
+// One brush sample at doubled map coordinates (cx2, cy2: 9 fraction bits,
+// only bits 9..16 matter): the cell becomes value unless it already holds at
+// least value in the curve's own band.
+static inline __attribute__((always_inline)) void Dab(unsigned char *map, unsigned cx2, unsigned cy2, int value,
+                                                      int base)
 {
-    for (int j = -halfWidth; j < halfWidth; j++) {
-        const unsigned col = (unsigned)(Add(x, Mul(dx, j) >> 1) >> 8) & 255u;
-        const unsigned row = (unsigned)(Add(y, Mul(dy, j) >> 1) >> 8) & 255u;
-        const int value = (halfWidth - (j < 0 ? -j : j)) * valueStep + base;
-        unsigned char *cell = &g_ucMap[row * 256 + col];
-        const int old = *cell;
-        if (!(old >= value && (old & 0xF0) == base))
-            *cell = (unsigned char)value;
+    unsigned char *cell = map + ((cy2 & 0x1FE00u) >> 1) + ((cx2 << 15) >> 24);
+    const int old = *cell;
+    const bool ownBand = (old & 0xF0) == base;
+    if (!ownBand || old < value)
+        *cell = (unsigned char)value;
+}
+
+// Shaded ribbon across the curve point (x, y): samples half the across vector
+// apart (the sample j at (x, y) + j x (dx, dy) / 2, rounded down), rising from
+// base at j = -halfWidth to the brightest at j = 0 and falling again. A curve
+// overwrites other bands but only raises cells of its own band.
+// The samples are stepped at doubled coordinates, 2x + dx x j modulo 2^32,
+// whose bits 9..16 are the cell: x + ((dx x j) >> 1) without a multiply.
+static inline __attribute__((always_inline)) void Brush(int x, int y, int dx, int dy, int halfWidth, int valueStep,
+                                                        int base)
+{
+    if (halfWidth <= 0)
+        return;
+    unsigned char *const map = g_ucMap;
+    unsigned cx2 = 2u * (unsigned)x - (unsigned)dx * (unsigned)halfWidth;
+    unsigned cy2 = 2u * (unsigned)y - (unsigned)dy * (unsigned)halfWidth;
+    int value = base;
+    for (int n = halfWidth; n > 0; n--) {
+        Dab(map, cx2, cy2, value, base);
+        cx2 += (unsigned)dx;
+        cy2 += (unsigned)dy;
+        value += valueStep;
     }
+    for (int n = halfWidth; n > 0; n--) {
+        Dab(map, cx2, cy2, value, base);
+        cx2 += (unsigned)dx;
+        cy2 += (unsigned)dy;
+        value -= valueStep;
+    }
+}
+
+// The first-half curves' sines at amplitude 512, TurnScale(512, g_ZOL_SIN[k])
+// for every index k, in 8 KB: their steps read it four times each. Built
+// from the sine table as it is (its peak recorded), again if that changes.
+static short s_ssSin512[4096];
+static int s_nSin512Peak = -1;
+
+static const short *Sin512(void)
+{
+    if (s_nSin512Peak != g_ZOL_SIN[1024]) {
+        for (int k = 0; k < 4096; k++)
+            s_ssSin512[k] = (short)TurnScale(512, g_ZOL_SIN[k]);
+        s_nSin512Peak = g_ZOL_SIN[1024];
+    }
+    return s_ssSin512;
 }
 
 void DrawCustomMap2(int steps, int halfWidth, int valueStep, int base, int increment, int, int, int multiplier, int,
                     int, int *px, int *py, int *, int *, unsigned t)
 {
+    const short *const sin512 = Sin512();
     int x = *px, y = *py;
     int H = 0, S = 0;
     const int bend = (int)(t * 64u);
@@ -85,9 +131,11 @@ void DrawCustomMap2(int steps, int halfWidth, int valueStep, int base, int incre
         const int s = Add(Add(H, Mul(S >> 16, multiplier)), bend);
         H = Add(s, s & 0x1FFFF);
         const int a = H >> 16;
-        x = Add(x, TurnCos<0x7FFF>(512, a));
-        y = Add(y, TurnSin<0x7FFF>(512, a));
-        Brush(x, y, TurnCos<0x7FFF>(512, a + 0x1FFF), TurnSin<0x7FFF>(512, a + 0x1FFF), halfWidth, valueStep, base);
+        // _intcos(512, a, 0x7FFF) and _intsin, and the same a quarter turn on.
+        const int k = TurnIndex<0x7FFF>(a), across = TurnIndex<0x7FFF>(a + 0x1FFF);
+        x = Add(x, sin512[(k + 1024) & 4095]);
+        y = Add(y, sin512[k]);
+        Brush(x, y, sin512[(across + 1024) & 4095], sin512[across], halfWidth, valueStep, base);
     }
 }
 
@@ -112,6 +160,40 @@ void DrawCustomMap(int steps, int halfWidth, int valueStep, int base, int ampA, 
     *py = y;
 }
 
+// Clears the map a cache's worth at a time, each part read into the data
+// cache before it is written (the handheld's cache takes lines in on reads
+// only; a line not in it would send each word to memory).
+static void ClearMap(void)
+{
+    const unsigned CHUNK = 4096;
+    for (unsigned at = 0; at < sizeof g_ucMap; at += CHUNK) {
+        ZOL_TouchLines(g_ucMap + at, g_ucMap + at + CHUNK);
+        ZOL_FAST_MEMSET(g_ucMap + at, 0, CHUNK);
+    }
+}
+
+// Pixels of one frame row are looked up into this row in ordinary (cached)
+// memory, then go to the frame as whole words in bursts: the handheld's video
+// memory is uncached, and a 16-bit store there costs a whole bus access.
+static const int ROW_CHUNK = 512;
+// The map palette in whole words: a lookup loads an entry without a 16-bit access.
+static unsigned s_Palette[256];
+alignas(32) static unsigned short s_Row[ROW_CHUNK];
+typedef unsigned __attribute__((may_alias)) RowWord; // two pixels of s_Row (little-endian: left in the low half)
+
+// n pixels of s_Row to d: whole words when d is word-aligned, an odd last pixel alone.
+static void PutRow(unsigned short *d, int n)
+{
+    if (((uintptr_t)d & 3u) == 0) {
+        ZOL_MEMORY_XFER_32BIT_FUNC(s_Row, d, (unsigned)n * 2u);
+        if (n & 1)
+            d[n - 1] = s_Row[n - 1];
+    } else {
+        for (int i = 0; i < n; i++)
+            d[i] = s_Row[i];
+    }
+}
+
 void RenderMapOpt(unsigned t, unsigned short *dst, int width, int height, unsigned flat, int e)
 {
     if (!dst || width <= 0 || height <= 0)
@@ -119,8 +201,8 @@ void RenderMapOpt(unsigned t, unsigned short *dst, int width, int height, unsign
     e = e < 0 ? 0 : e > 255 ? 255 : e;
     const int inv = 255 - e;
     const int R0 = (int)(flat >> 16) & 0xFF, G0 = (int)(flat >> 8) & 0xFF, B0 = (int)flat & 0xFF;
-    unsigned short pal[256];
-    const unsigned short flat565 = (unsigned short)((R0 >> 3) << 11 | (G0 >> 2) << 5 | (B0 >> 3));
+    unsigned *const pal = s_Palette;
+    const unsigned flat565 = (unsigned)((R0 >> 3) << 11 | (G0 >> 2) << 5 | (B0 >> 3));
     // Cells outside the bands (never written by the curves) show the flat colour.
     for (int v = 0; v < 256; v++)
         pal[v] = flat565;
@@ -135,25 +217,41 @@ void RenderMapOpt(unsigned t, unsigned short *dst, int width, int height, unsign
         default: r = 0, g = L, b = 0; break;
         }
         const int R = (inv * r + e * R0) >> 11, G = (inv * g + e * G0) >> 10, B = (inv * b + e * B0) >> 11;
-        pal[v] = (unsigned short)((R & 31) << 11 | (G & 63) << 5 | (B & 31));
+        pal[v] = (unsigned)((R & 31) << 11 | (G & 63) << 5 | (B & 31));
     }
 
     const int ox = _intsin(200, (int)t, 12000) + 200;
     const unsigned oy = t <= 16999 ? t >> 4 : t >> 5;
     for (int y = 0; y < height; y++) {
         const unsigned char *src = g_ucMap + (((unsigned)y + oy) & 255u) * 256u;
-        unsigned short *d = dst + y * width;
-        int x = 0;
-        // Runs up to the map's right edge, then on from its left edge.
-        while (x < width) {
-            const int c = (x + ox) & 255;
-            int n = 256 - c;
-            if (n > width - x)
-                n = width - x;
-            const unsigned char *s = src + c;
-            for (int i = 0; i < n; i++)
-                d[x + i] = pal[s[i]];
-            x += n;
+        unsigned short *d = dst + (size_t)y * (size_t)width;
+        for (int x0 = 0; x0 < width; x0 += ROW_CHUNK) {
+            const int chunk = width - x0 < ROW_CHUNK ? width - x0 : ROW_CHUNK;
+            int x = 0;
+            // Runs up to the map's right edge, then on from its left edge.
+            while (x < chunk) {
+                const int c = (x0 + x + ox) & 255;
+                int n = 256 - c;
+                if (n > chunk - x)
+                    n = chunk - x;
+                const unsigned char *s = src + c;
+                unsigned short *out = s_Row + x;
+                int i = 0;
+                if (x & 1) // from an even pixel on, whole words
+                    out[i] = (unsigned short)pal[s[i]], i++;
+                // Four at a time: all loads first, each used a few instructions later.
+                RowWord *words = (RowWord *)(out + i);
+                for (; i + 4 <= n; i += 4, words += 2) {
+                    const unsigned a0 = s[i], a1 = s[i + 1], a2 = s[i + 2], a3 = s[i + 3];
+                    const unsigned p0 = pal[a0], p1 = pal[a1], p2 = pal[a2], p3 = pal[a3];
+                    words[0] = p0 | p1 << 16;
+                    words[1] = p2 | p3 << 16;
+                }
+                for (; i < n; i++)
+                    out[i] = (unsigned short)pal[s[i]];
+                x += n;
+            }
+            PutRow(d + x0, chunk);
         }
     }
 }
@@ -190,7 +288,7 @@ int ZOL_DP_Fract_Paint(unsigned t, unsigned duration, unsigned mode)
         ZOL_SetRGBRegionOperation(5, 1, 1, 0, 0, 0, 0, 0, 0);
         g_bFractFirstPaint = 1;
         ZOL_ModifyRGBbpp(16);
-        memset(g_ucMap, 0, sizeof g_ucMap);
+        ClearMap();
     }
 
     const unsigned back = s_RGB_FIRST_BUF == 1 ? FRACT_FRAME_A : FRACT_FRAME_B;
@@ -200,12 +298,12 @@ int ZOL_DP_Fract_Paint(unsigned t, unsigned duration, unsigned mode)
 
     const unsigned half = duration >> 1;
     if (!s_ClearMapMiddlePart && t >= half) {
-        memset(g_ucMap, 0, sizeof g_ucMap);
+        ClearMap();
         s_ClearMapMiddlePart = 1;
     }
 
     if (t < half) {
-        memset(g_ucMap, 0, sizeof g_ucMap);
+        ClearMap();
         for (int i = 0; i < 3; i++) {
             int *R = g_fract2[i];
             int steps = R[0] - _intcos(R[0], (int)t, (int)half) + 1;

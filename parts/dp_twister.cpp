@@ -4,8 +4,10 @@
 #include "dp_twister.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "dp_voxel.h"
+#include "zol_basictools.h"
 #include "zol_draw.h"
 #include "zol_lowlevel.h"
 
@@ -24,6 +26,14 @@ static const unsigned TWISTER_FRAME_A = 0x220000;
 static const unsigned TWISTER_FRAME_B = 0x26C000;
 static const unsigned short SKY = 0x869B; // (128, 208, 216)
 static const double PI = 3.14159265359;
+
+// The frame is drawn here, in ordinary (cached) memory, and copied to video
+// memory once it is finished: the handheld maps video memory uncached, and
+// the sky, the rays, the bar and the text overdraw each other pixel by pixel.
+alignas(32) static unsigned short s_Frame[360 * 288];
+// Bytes of s_Frame that hold only the sky (0 at first): the copy of each
+// finished frame to video memory clears it for the next one.
+static unsigned s_ulClearBytes = 0;
 
 void fillTriangle2(unsigned short *dst, int x0, int y0, int x1, int y1, int x2, int y2, unsigned short colour)
 {
@@ -54,6 +64,12 @@ void fillTriangle2(unsigned short *dst, int x0, int y0, int x1, int y1, int x2, 
     // Rows outside the frame would be clipped whole by the line drawer; they
     // are skipped here instead (rays reach 700 pixels past the frame).
     auto span = [&](int y, int xs, int xl) {
+        if (y >= 0 && y < h) {
+            const int a = xs < xl ? xs : xl, b = xs < xl ? xl : xs;
+            const int from = a < 0 ? 0 : a, to = b >= w ? w : b + 1;
+            if (from < to)
+                ZOL_TouchLines(dst + y * w + from, dst + y * w + to);
+        }
         if (shortFirst)
             ZOL_DrawLine16(dst, w, h, xs, y, xl, y, colour);
         else
@@ -108,6 +124,7 @@ void twister(unsigned short *dst, unsigned t)
             const int step = 16384 / (count + 1);
             const int shift = (k & 1) ? 0 : 16; // faces 1, 3: handheld; 0, 2: Ostrel
             unsigned short *out = row + s;
+            ZOL_TouchLines(out, out + count);
             int acc = 0;
             if (count >= 64) {
                 for (int l = 0; l < count; l++, acc += step)
@@ -121,16 +138,26 @@ void twister(unsigned short *dst, unsigned t)
     }
 }
 
-void DrawTwisterFrame(unsigned short *p, unsigned t, int W, int H)
+// Everything over the sky.
+static void DrawTwisterScene(unsigned short *p, unsigned t, int W)
 {
-    for (int i = 0; i < W * H; i++)
-        p[i] = SKY;
     rays(p, t);
     twister(W == 320 ? p : p + 24, t);
     unsigned short *q = W == 320 ? p + 4 : p + 24;
     const int rise = (int)(t / 30);
     for (int n = 0; n < 67; n++)
         credits(q, h - rise + 150 + 26 * n, 37 * n);
+}
+
+void DrawTwisterFrame(unsigned short *p, unsigned t, int W, int H)
+{
+    if (((uintptr_t)p & 3u) == 0 && (W * H) % 2 == 0) {
+        ZOL_FAST_MEMSET(p, SKY * 0x10001u, (unsigned)(W * H) * 2u);
+    } else {
+        for (int i = 0; i < W * H; i++)
+            p[i] = SKY;
+    }
+    DrawTwisterScene(p, t, W);
 }
 
 int OSTREL_DP_Twister_Reset(void) { return 1; }
@@ -166,9 +193,15 @@ int OSTREL_DP_Twister_Paint(unsigned elapsed, unsigned duration, unsigned mode)
     const unsigned offset = s_RGB_FIRST_BUF ? TWISTER_FRAME_A : TWISTER_FRAME_B;
     void *base = 0;
     ZOL_GetVideoBasePtr(&base);
-    unsigned short *p = (unsigned short *)((unsigned char *)base + offset);
-
-    DrawTwisterFrame(p, elapsed, W, H);
+    if (base) {
+        const unsigned bytes = (unsigned)(W * H) * 2u;
+        if (s_ulClearBytes == bytes)
+            DrawTwisterScene(s_Frame, elapsed, W);
+        else
+            DrawTwisterFrame(s_Frame, elapsed, W, H);
+        ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(s_Frame, (unsigned char *)base + offset, bytes, SKY * 0x10001u);
+        s_ulClearBytes = bytes;
+    }
 
     ZOL_SetRGBStartAddress(offset);
     s_RGB_FIRST_BUF = !s_RGB_FIRST_BUF;

@@ -278,6 +278,16 @@ TEST(Memory, WordHelpersMoveWholeWordsOnly)
     EXPECT_EQ(words[0], 0xDEADBEEFu);
     EXPECT_EQ(words[2], 0xDEADBEEFu);
     EXPECT_EQ(words[3], 0u);
+
+    // The copy that refills its source: 8 bytes move, and those source words become the value.
+    alignas(4) unsigned from[4] = {1, 2, 3, 4}, to[4] = {0, 0, 0, 0};
+    ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(from, to, 11, 0x52BF52BFu);
+    EXPECT_EQ(to[0], 1u);
+    EXPECT_EQ(to[1], 2u);
+    EXPECT_EQ(to[2], 0u);
+    EXPECT_EQ(from[0], 0x52BF52BFu);
+    EXPECT_EQ(from[1], 0x52BF52BFu);
+    EXPECT_EQ(from[2], 3u);
 }
 
 // Bit-by-bit model of the block copy: bits counted from each byte's LSB.

@@ -12,6 +12,7 @@
 
 #include "Matrix.h"
 #include "Mesh.h"
+#include "RecipDiv.h"
 #include "Render3D.h"
 
 namespace {
@@ -508,6 +509,35 @@ TEST_F(Renderer, ClipWorkBufferLimitsAndFarCoordinates)
     }
     EXPECT_EQ(out[1]->x, 0);
     EXPECT_EQ(out[2]->x, 0);
+}
+
+// The renderer's division by small divisors through reciprocals equals the
+// truncating division: the extreme numerators and divisors, both signs, and
+// numerators just below and at multiples of the divisor, where an estimate
+// one too high would show.
+TEST(RecipDivision, EqualsTruncatingDivision)
+{
+    std::vector<int> divisors = {1, 2, 3, 7, 15, 16, 17, 255, 4095, 4096, 4097, 5119, 8190, RECIP_DIV_LIMIT - 1};
+    std::vector<int> numerators = {0, 1, -1, 2, -2, 65535, 65536, -65536, INT_MAX, INT_MAX - 1, INT_MIN, INT_MIN + 1};
+    std::mt19937 rng(40);
+    for (int i = 0; i < 200; i++) {
+        divisors.push_back(1 + (int)(rng() % (RECIP_DIV_LIMIT - 1)));
+        numerators.push_back((int)rng());
+    }
+    for (int d : divisors) {
+        std::vector<long long> near = {(long long)INT_MAX / d * d, (long long)INT_MIN / d * d};
+        for (int k = 1; k < 40; k++)
+            near.push_back((long long)(rng() % 70000) * d);
+        for (const int dd : {d, -d}) {
+            for (long long base : near)
+                for (long long n : {base - 1, base, base + 1})
+                    if (n >= INT_MIN && n <= INT_MAX && !(n == INT_MIN && dd == -1))
+                        ASSERT_EQ(RecipDiv((int)n, dd), (int)n / dd) << n << " / " << dd;
+            for (int n : numerators)
+                if (!(n == INT_MIN && dd == -1))
+                    ASSERT_EQ(RecipDiv(n, dd), n / dd) << n << " / " << dd;
+        }
+    }
 }
 
 TEST(ZSort, RadixSortIsStableAndUnsigned)

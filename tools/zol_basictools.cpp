@@ -188,20 +188,7 @@ int ZOL_OUTPUT_DEBUG(unsigned flags, unsigned videoOffset, const char *format, .
 
 typedef unsigned __attribute__((may_alias)) ZOL_Word;
 
-void ZOL_MEMORY_XFER_32BIT_FUNC(const void *source, void *destination, unsigned bytes)
-{
-    const ZOL_Word *s = (const ZOL_Word *)source;
-    ZOL_Word *d = (ZOL_Word *)destination;
-    for (unsigned n = bytes >> 2; n; n--)
-        *d++ = *s++;
-}
-
-void ZOL_FAST_MEMSET(void *destination, unsigned value, unsigned bytes)
-{
-    ZOL_Word *d = (ZOL_Word *)destination;
-    for (unsigned n = bytes >> 2; n; n--)
-        *d++ = value;
-}
+// ZOL_MEMORY_XFER_32BIT_FUNC and ZOL_FAST_MEMSET: tools/wordcopy/ (one per processor).
 
 void ZOL_MEMCPY(void *destination, const void *source, unsigned bytes)
 {

@@ -38,6 +38,23 @@ int ZOL_OUTPUT_DEBUG(unsigned flags, unsigned videoOffset, const char *format, .
 // Note the source-first order of the transfer.
 void ZOL_MEMORY_XFER_32BIT_FUNC(const void *source, void *destination, unsigned bytes);
 void ZOL_FAST_MEMSET(void *destination, unsigned value, unsigned bytes);
+// Reads one byte of every 32-byte cache line in [from, to) (nothing outside
+// it). The handheld's data cache takes lines in on reads only: a line read
+// first takes the stores that follow at once, where a line not in the cache
+// sends every store to memory. For spans about to be written.
+static inline void ZOL_TouchLines(const void *from, const void *to)
+{
+    const volatile unsigned char *p = (const volatile unsigned char *)from;
+    const volatile unsigned char *end = (const volatile unsigned char *)to;
+    while (p < end) {
+        (void)*p;
+        p = (const volatile unsigned char *)(((unsigned long)p | 31ul) + 1ul);
+    }
+}
+
+// Copies as ZOL_MEMORY_XFER_32BIT_FUNC, then sets each source word copied to
+// value (a finished frame is shown and its buffer cleared in one pass).
+void ZOL_MEMORY_XFER_REFILL_32BIT_FUNC(void *source, void *destination, unsigned bytes, unsigned value);
 // Byte-exact copy and fill at any alignment (ascending, no overlap handling).
 void ZOL_MEMCPY(void *destination, const void *source, unsigned bytes);
 void ZOL_MEMSET(void *destination, unsigned char value, unsigned bytes);

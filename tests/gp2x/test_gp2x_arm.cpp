@@ -652,3 +652,36 @@ TEST(CrossCoreQueue, SecondCoreProgramUsesNoSwap)
     EXPECT_EQ(text.find("\tswp"), std::string::npos);
     fs::remove_all(dir);
 }
+
+// The handheld's word copy and fill, which every finished frame goes through
+// to video memory: assembled for ARMv4T and run under qemu-arm they equal a plain word
+// loop for every length and alignment, touch nothing past the whole words,
+// and move eight words per LDM/STM (one bus burst each on uncached memory).
+TEST(WordCopy, ArmRoutinesEqualAWordLoopAndMoveEightWordBlocks)
+{
+    if (RunShell("command -v arm-linux-gnueabi-g++ >/dev/null && command -v arm-linux-gnueabi-objdump >/dev/null && "
+                 "command -v qemu-arm >/dev/null") != 0)
+        GTEST_SKIP() << "arm-linux-gnueabi-g++ or qemu-arm is missing (make gpe installs them): the ARM copy is not run";
+    const fs::path dir = TempDir("wordcopy");
+    const std::string src = ORV_SOURCE_DIR, out = dir.string();
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-g++ -std=c++17 -O2 -marm -march=armv4t -static -I'" + src + "/tools' '" + src +
+                       "/tests/arm/wordcopy_check.cpp' '" + src + "/tools/wordcopy/wordcopy_arm920.S' -o '" + out +
+                       "/wordcopy_check'"),
+              0);
+    ASSERT_EQ(RunShell("timeout 120 qemu-arm '" + out + "/wordcopy_check' > '" + out + "/result.txt'"), 0)
+        << [&] { auto r = ReadFile(dir / "result.txt"); return std::string(r.begin(), r.end()); }();
+
+    ASSERT_EQ(RunShell("arm-linux-gnueabi-objdump -d '" + out + "/wordcopy_check' > '" + out + "/copy.txt'"), 0);
+    const auto bytes = ReadFile(dir / "copy.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char *name :
+         {"<ZOL_MEMORY_XFER_32BIT_FUNC>:", "<ZOL_FAST_MEMSET>:", "<ZOL_MEMORY_XFER_REFILL_32BIT_FUNC>:"}) {
+        const size_t at = text.find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string body = text.substr(at, text.find("\n\n", at) - at);
+        // An eight-register list: {r3, r4, ..., r10}, {r1, r3, ..., ip}.
+        const std::regex burst(R"(\tstm(ia)?\t\w+!, \{(\w+, ){7}\w+\})");
+        EXPECT_TRUE(std::regex_search(body, burst)) << body;
+    }
+    fs::remove_all(dir);
+}
