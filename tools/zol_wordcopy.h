@@ -1,21 +1,23 @@
-// Copying and filling whole 32-bit words, eight at a time. Made for memory
+// Copying and filling whole 32-bit words, counted in words. Made for memory
 // that is slow to reach (the handheld maps its video memory uncached, and
-// every access there is a bus transfer): one load-multiple or store-multiple
-// moves eight words in one burst.
+// every access there is a bus transfer): they are the word copy and fill of
+// zol_basictools, which move eight words per load-multiple and
+// store-multiple on the handheld.
 #ifndef ZOL_WORDCOPY_H
 #define ZOL_WORDCOPY_H
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "zol_basictools.h"
 
 // Copies n words from src to dst; the two blocks must not overlap.
-void ZOL_CopyWords(unsigned *dst, const unsigned *src, unsigned n);
-// Sets n words from dst on to value.
-void ZOL_FillWords(unsigned *dst, unsigned value, unsigned n);
-
-#ifdef __cplusplus
+static inline void ZOL_CopyWords(unsigned *dst, const unsigned *src, unsigned n)
+{
+    ZOL_MEMORY_XFER_32BIT_FUNC(src, dst, n * 4u);
 }
-#endif
+
+// Sets n words from dst on to value.
+static inline void ZOL_FillWords(unsigned *dst, unsigned value, unsigned n)
+{
+    ZOL_FAST_MEMSET(dst, value, n * 4u);
+}
 
 #endif
