@@ -10,7 +10,9 @@
 #   - on the panel, the table's entries played alone (ORVALITH_PART), one run each.
 # Frames land in FOLDER/<run>/f_NNNNNN.bmp (NNNNNN: the frame number, 0 the
 # title card), each run's output in FOLDER/<run>/out.txt; FOLDER/done is
-# written last, when every run ended with status 0.
+# written last, when every run ended with status 0: the checksums of the
+# program, the table and this script (`cksum`), which tell whether the
+# frames are still those of the program and the table.
 # Usage: capture_frames.sh TABLE MODE EVERY FOLDER PROGRAM [ARGS...]
 set -u
 [ $# -ge 5 ] || { echo "usage: $0 TABLE MODE EVERY FOLDER PROGRAM [ARGS...]" >&2; exit 2; }
@@ -55,4 +57,4 @@ for run in $runs; do
         exit 1
     fi
 done
-echo "$*" > "$folder/done"
+{ cksum < "$1"; cksum < "$table"; cksum < "$0"; } > "$folder/done"

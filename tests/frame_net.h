@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "bmp.h"
+#include "command.h"
 #include "zol_playback.h"
 #include "zol_shell.h"
 
@@ -379,29 +382,42 @@ inline fs::path SharedCaptures(const std::string &name, unsigned mode)
     return fs::path(ORV_BINARY_DIR) / "captures" / (name + "_mode" + std::to_string(mode));
 }
 
+// Current: dir/done holds the checksums of the program, the table and the
+// script as they are now (a program merely touched keeps its frames).
 inline bool CapturesCurrent(const fs::path &dir, const std::string &program)
 {
-    std::error_code ec;
-    const auto done = fs::last_write_time(dir / "done", ec);
-    if (ec)
-        return false;
-    for (const fs::path &source : {fs::path(program), TablePath(), CaptureScript()}) {
-        const auto t = fs::last_write_time(source, ec);
-        if (ec || t > done)
-            return false;
-    }
-    return true;
+    std::ifstream f(dir / "done");
+    const std::string done((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string now;
+    return !done.empty() &&
+           RunCommand("{ cksum < '" + program + "' && cksum < '" + TablePath().string() + "' && cksum < '" +
+                          CaptureScript().string() + "'; } 2>/dev/null",
+                      &now) == 0 &&
+           now == done;
 }
 
 // The folder of a program's captured runs in one mode, captured now when
 // they are not current; empty, with *error set, when the capture failed.
+// Tests that need the same runs at once take turns (a lock file beside the
+// folder): one captures, the others then find the runs current.
 inline fs::path CapturedRuns(const std::string &name, const std::string &program, unsigned mode, std::string *error)
 {
     const fs::path dir = SharedCaptures(name, mode);
+    fs::create_directories(dir.parent_path());
+    const int lock = open((dir.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        *error = "cannot lock " + dir.string() + ".lock";
+        if (lock >= 0)
+            close(lock);
+        return {};
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { close(fd); }
+    } unlock{lock};
     if (CapturesCurrent(dir, program))
         return dir;
     const fs::path log = dir.string() + ".log";
-    fs::create_directories(dir.parent_path());
     const std::string cmd = "sh '" + CaptureScript().string() + "' '" + TablePath().string() + "' " +
                             std::to_string(mode) + " " + std::to_string(ORV_CAPTURE_EVERY) + " '" + dir.string() +
                             "' '" + program + "' >'" + log.string() + "' 2>&1";
