@@ -133,7 +133,7 @@ program:
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >$(BUILD)/configure.log 2>&1 || \
 	  { cat $(BUILD)/configure.log; exit 1; }; }
 	@if [ ! -x $(BUILD)/TheOrvalith.exe ] || [ -n "$$(find $(PROGRAM_SOURCES) -newer $(BUILD)/TheOrvalith.exe -print -quit 2>/dev/null)" ]; then \
-	  [ -x $(BUILD)/TheOrvalith.exe ] || echo "Building TheOrvalith.exe (a minute or two the first time)"; \
+	  [ -x $(BUILD)/TheOrvalith.exe ] || echo "Building TheOrvalith.exe (only the first time)"; \
 	  cmake --build $(BUILD) -j $(JOBS) --target TheOrvalith >$(BUILD)/run-build.log 2>&1 || \
 	    { cat $(BUILD)/run-build.log; echo "The build failed (log: $(BUILD)/run-build.log)"; exit 1; }; \
 	  touch $(BUILD)/TheOrvalith.exe; \

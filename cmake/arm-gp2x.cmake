@@ -20,14 +20,9 @@ set(CMAKE_CXX_FLAGS_INIT "${ORV_GP2X_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-mcpu=arm920t -marm")
 # Static; newlib's bare-metal start-up (crt0) is replaced by ours.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -specs=${CMAKE_CURRENT_LIST_DIR}/../lowlevel/handheld/oldabi/oldabi.specs")
-# Build-time generators (assets) run as the native build's own copies
-# (ORV_HOST_TOOLS, the native build folder).
+# Build-time generators (assets) are the native build's own programs
+# (ORV_HOST_TOOLS, the native build folder); none is compiled for ARM.
 set(ORV_HOST_TOOLS "" CACHE PATH "Native build folder holding the asset generators")
-if(ORV_HOST_TOOLS)
-  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/host_tool.sh ${ORV_HOST_TOOLS})
-else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu ti925t)
-endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -7,7 +7,13 @@
 # display state, and writes them with the desktop's capture writer.
 set(ORV_HANDHELD_DIR ${CMAKE_SOURCE_DIR}/lowlevel/handheld)
 set(ORV_DESKTOP_DIR ${CMAKE_SOURCE_DIR}/lowlevel/desktop)
-set(ORV_GP2X_BACKEND ${ORV_HANDHELD_DIR}/zol_lowLevelGP2X.cpp ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XDisplay.cpp ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XSystem.cpp)
+# The backend itself, compiled once for both programs of the ARM build.
+add_library(orvalith_gp2x_backend OBJECT ${ORV_HANDHELD_DIR}/zol_lowLevelGP2X.cpp ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XDisplay.cpp
+            ${ORV_HANDHELD_DIR}/zol_lowLevelGP2XSystem.cpp)
+target_include_directories(orvalith_gp2x_backend PRIVATE ${ORV_HANDHELD_DIR})
+target_compile_options(orvalith_gp2x_backend PRIVATE ${ORV_WARNINGS})
+target_link_libraries(orvalith_gp2x_backend PUBLIC orvalith_engine)
+set(ORV_GP2X_BACKEND $<TARGET_OBJECTS:orvalith_gp2x_backend>)
 add_library(orvalith_gp2xsim_display OBJECT
   ${ORV_DESKTOP_DIR}/zol_lowLevelWinRender.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinOSD.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinBlit.cpp
   ${ORV_DESKTOP_DIR}/zol_lowLevelWinState.cpp ${ORV_DESKTOP_DIR}/zol_lowLevelWinCapture.cpp

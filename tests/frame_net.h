@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "bmp.h"
+#include "command.h"
 #include "zol_playback.h"
 #include "zol_shell.h"
 
@@ -316,13 +319,34 @@ inline fs::path CaptureDir(const Program &p, unsigned mode)
     return fs::temp_directory_path() / ("orv_net_" + p.name + "_" + std::to_string(mode) + "_" + std::to_string(getpid()));
 }
 
-// Plays each run of `rows` once with the program, capturing their frames,
-// and fills `got` with what the frames hold (digest 0 for a missing frame).
-inline void Capture(const Program &p, unsigned mode, const std::vector<Row> &rows, std::vector<Row> *got,
-                    const std::string &stretch = "")
+inline std::string FrameFile(unsigned frame)
 {
-    const fs::path dir = CaptureDir(p, mode);
+    char name[32];
+    snprintf(name, sizeof name, "f_%.6u.bmp", frame);
+    return name;
+}
+
+// Fills `got` with what the frames of `rows` captured under dir/<run>/ hold
+// (digest 0 and no cells for a missing frame).
+inline void ReadCaptures(const fs::path &dir, const std::vector<Row> &rows, std::vector<Row> *got)
+{
     *got = rows;
+    for (Row &r : *got) {
+        Image img;
+        r.digest = 0;
+        r.cells.clear();
+        if (LoadBMP(dir / r.run / FrameFile(r.frame), &img)) {
+            r.digest = Digest(img);
+            r.cells = Cells(img);
+        }
+    }
+}
+
+// Plays each run of `rows` once with the program, capturing their frames
+// under dir/<run>/, and fills `got` with what the frames hold.
+inline void Capture(const Program &p, unsigned mode, const std::vector<Row> &rows, std::vector<Row> *got,
+                    const fs::path &dir, const std::string &stretch = "")
+{
     fs::remove_all(dir);
     for (const std::string &run : Runs()) {
         std::string list;
@@ -331,37 +355,85 @@ inline void Capture(const Program &p, unsigned mode, const std::vector<Row> &row
                 list += (list.empty() ? "" : ",") + std::to_string(r.frame);
         if (list.empty())
             continue;
-        fs::create_directories(dir);
-        const std::string cmd = "cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+        fs::create_directories(dir / run);
+        const std::string cmd = "cd '" + (dir / run).string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                                 "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_FULLSCREEN=no ORVALITH_MODE=" +
                                 std::to_string(mode) + " ORVALITH_CAPTURE=f ORVALITH_CAPTURE_FRAMES=" + list + " " +
                                 (run == "Demo" ? stretch : "ORVALITH_PART=" + run) + " " + p.env + " " + p.command +
                                 " >out.txt 2>&1";
         const int st = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << p.name << " " << run << " mode " << mode << ": " << cmd;
-        for (Row &r : *got) {
-            if (r.run != run)
-                continue;
-            char name[32];
-            snprintf(name, sizeof name, "f_%.6u.bmp", r.frame);
-            Image img;
-            r.digest = 0;
-            r.cells.clear();
-            if (LoadBMP(dir / name, &img)) {
-                r.digest = Digest(img);
-                r.cells = Cells(img);
-                // Kept until compared, for the review picture.
-                fs::rename(dir / name, dir / ("keep_" + run + "_" + name));
-            }
-        }
     }
-    // The frames stay in dir until Compare has written the ones that differ.
+    ReadCaptures(dir, rows, got);
+}
+
+// ---- The shared captures ------------------------------------------------------------------------------------------------
+
+// The desktop program's and the simulator's runs of a mode are played once
+// by tests/capture_frames.sh into <build>/captures/<program>_mode<M>/: the
+// table's frames, a frame every ORV_CAPTURE_EVERY of the whole demo and the
+// entries played alone. Under ctest the CaptureFrames.* fixtures make them
+// before the tests that read them; a test run on its own makes them when
+// they are missing or older than the program, the table or the script.
+inline fs::path CaptureScript() { return fs::path(ORV_SOURCE_DIR) / "tests" / "capture_frames.sh"; }
+
+inline fs::path SharedCaptures(const std::string &name, unsigned mode)
+{
+    return fs::path(ORV_BINARY_DIR) / "captures" / (name + "_mode" + std::to_string(mode));
+}
+
+// Current: dir/done holds the checksums of the program, the table and the
+// script as they are now (a program merely touched keeps its frames).
+inline bool CapturesCurrent(const fs::path &dir, const std::string &program)
+{
+    std::ifstream f(dir / "done");
+    const std::string done((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string now;
+    return !done.empty() &&
+           RunCommand("{ cksum < '" + program + "' && cksum < '" + TablePath().string() + "' && cksum < '" +
+                          CaptureScript().string() + "'; } 2>/dev/null",
+                      &now) == 0 &&
+           now == done;
+}
+
+// The folder of a program's captured runs in one mode, captured now when
+// they are not current; empty, with *error set, when the capture failed.
+// Tests that need the same runs at once take turns (a lock file beside the
+// folder): one captures, the others then find the runs current.
+inline fs::path CapturedRuns(const std::string &name, const std::string &program, unsigned mode, std::string *error)
+{
+    const fs::path dir = SharedCaptures(name, mode);
+    fs::create_directories(dir.parent_path());
+    const int lock = open((dir.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        *error = "cannot lock " + dir.string() + ".lock";
+        if (lock >= 0)
+            close(lock);
+        return {};
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() { close(fd); }
+    } unlock{lock};
+    if (CapturesCurrent(dir, program))
+        return dir;
+    const fs::path log = dir.string() + ".log";
+    const std::string cmd = "sh '" + CaptureScript().string() + "' '" + TablePath().string() + "' " +
+                            std::to_string(mode) + " " + std::to_string(ORV_CAPTURE_EVERY) + " '" + dir.string() +
+                            "' '" + program + "' >'" + log.string() + "' 2>&1";
+    const int st = std::system(cmd.c_str());
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0 || !CapturesCurrent(dir, program)) {
+        std::ifstream f(log);
+        *error = cmd + " failed:\n" + std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        return {};
+    }
+    return dir;
 }
 
 // Compares what the program showed with the table; each frame that differs
 // fails with its run, part, time and mode and is written as PNG under
-// <build>/frame_net/<program>/.
-inline void Compare(const Program &p, const std::vector<Row> &expected, const std::vector<Row> &got)
+// <build>/frame_net/<program>/. The frames are read from dir/<run>/.
+inline void Compare(const Program &p, const std::vector<Row> &expected, const std::vector<Row> &got, const fs::path &dir)
 {
     const fs::path review = fs::path(ORV_BINARY_DIR) / "frame_net" / p.name;
     int differ = 0;
@@ -372,10 +444,8 @@ inline void Compare(const Program &p, const std::vector<Row> &expected, const st
         std::ostringstream what;
         what << p.name << ", " << e.run << " run, mode " << e.mode << ", frame " << e.frame << " (" << e.part << " at "
              << e.time << " ms): ";
-        char name[32];
-        snprintf(name, sizeof name, "f_%.6u.bmp", e.frame);
         Image img;
-        if (g.cells.empty() || !LoadBMP(CaptureDir(p, e.mode) / ("keep_" + e.run + "_" + name), &img)) {
+        if (g.cells.empty() || !LoadBMP(dir / e.run / FrameFile(e.frame), &img)) {
             ADD_FAILURE() << what.str() << "the program wrote no such frame";
             continue;
         }
@@ -412,30 +482,50 @@ inline std::vector<Row> Expected(unsigned mode, bool (*keep)(const Row &) = null
     return rows;
 }
 
-// One program in one mode against the table: the whole check of a test.
+// Pictures of an earlier run would mislead the review.
+inline void ClearReview(const Program &p, unsigned mode)
+{
+    std::error_code ec;
+    for (const auto &f : fs::directory_iterator(fs::path(ORV_BINARY_DIR) / "frame_net" / p.name, ec))
+        if (f.path().filename().string().find("_m" + std::to_string(mode) + "_f") != std::string::npos)
+            fs::remove(f.path(), ec);
+}
+
+// One program in one mode against the table, played here (a stretch of the
+// demo, the rows `keep` selects): the whole check of a test.
 inline void CheckProgram(const Program &p, unsigned mode, bool (*keep)(const Row &) = nullptr,
                          const std::string &stretch = "")
 {
     const auto start = std::chrono::steady_clock::now();
     std::vector<Row> expected = Expected(mode, keep), got;
     ASSERT_FALSE(expected.empty()) << "no frames of mode " << mode << " in " << TablePath() << " (make golden)";
-    // Pictures of an earlier run would mislead the review.
-    std::error_code ec;
-    for (const auto &f : fs::directory_iterator(fs::path(ORV_BINARY_DIR) / "frame_net" / p.name, ec))
-        if (f.path().filename().string().find("_m" + std::to_string(mode) + "_f") != std::string::npos)
-            fs::remove(f.path(), ec);
-    Capture(p, mode, expected, &got, stretch);
-    Compare(p, expected, got);
+    ClearReview(p, mode);
+    Capture(p, mode, expected, &got, CaptureDir(p, mode), stretch);
+    Compare(p, expected, got, CaptureDir(p, mode));
     fs::remove_all(CaptureDir(p, mode));
     printf("%s mode %u: %zu frames in %.1f s\n", p.name.c_str(), mode, expected.size(),
            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+// A program's shared captures of one mode (`program` is its file) against
+// the whole table of that mode.
+inline void CheckCaptured(const Program &p, const std::string &program, unsigned mode)
+{
+    std::vector<Row> expected = Expected(mode), got;
+    ASSERT_FALSE(expected.empty()) << "no frames of mode " << mode << " in " << TablePath() << " (make golden)";
+    std::string error;
+    const fs::path dir = CapturedRuns(p.name, program, mode, &error);
+    ASSERT_FALSE(dir.empty()) << error;
+    ClearReview(p, mode);
+    ReadCaptures(dir, expected, &got);
+    Compare(p, expected, got, dir);
 }
 
 // `make golden`: the desktop program's frames become the table's rows of this mode.
 inline void WriteGolden(const Program &p, unsigned mode)
 {
     std::vector<Row> chosen = ChosenFrames(mode), got;
-    Capture(p, mode, chosen, &got);
+    Capture(p, mode, chosen, &got, CaptureDir(p, mode));
     fs::remove_all(CaptureDir(p, mode));
     for (const Row &r : got)
         ASSERT_NE(r.digest, 0u) << r.run << " frame " << r.frame << " was not written";

@@ -1,7 +1,7 @@
 // The desktop program's frames against the frame table, in each display
 // mode: one fixed-clock run of the whole demo and one of each entry that
-// never paints in the timeline. With ORVALITH_GOLDEN=write (`make golden`)
-// the runs rewrite the table instead.
+// never paints in the timeline (the shared captures, frame_net.h). With
+// ORVALITH_GOLDEN=write (`make golden`) the runs rewrite the table instead.
 #include "frame_net.h"
 
 namespace {
@@ -14,7 +14,7 @@ TEST_P(FrameNet, DesktopProgramShowsTheFramesOfTheTable)
     if (frame_net::GoldenRequested())
         frame_net::WriteGolden(desktop, GetParam());
     else
-        frame_net::CheckProgram(desktop, GetParam());
+        frame_net::CheckCaptured(desktop, ORV_EXE_PATH, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameNet, ::testing::Values(0u, 12u, 26u),

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "../frame_net.h"
 #include "display_scene.h"
 #include "gp2x_support.h"
 
@@ -94,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, GP2XScene, ::testing::ValuesIn(kModes),
 
 // On the fixed clock both programs show the same frames from the title card to
 // the end, the glowing lights of the second core included: a frame every
-// kEvery of the whole demo, byte for byte. The two programs run side by side.
-const int kEvery = 241;
+// ORV_CAPTURE_EVERY of the whole demo, byte for byte, taken from the runs
+// both programs' frame nets read (frame_net.h).
 const int kDemoFrames = 18301; // presented frames of a whole fixed-clock run, the title card first
 
 class GP2XWholeDemo : public ::testing::TestWithParam<Mode> {};
@@ -103,22 +104,16 @@ class GP2XWholeDemo : public ::testing::TestWithParam<Mode> {};
 TEST_P(GP2XWholeDemo, SimulatorCapturesEqualTheDesktopProgram)
 {
     const Mode m = GetParam();
-    const fs::path dir = TempDir(std::string("demo_") + m.name);
-    const std::string common = "ORVALITH_SOUND=nosound ORVALITH_CLOCK=fixed ORVALITH_CAPTURE_EVERY=" +
-                               std::to_string(kEvery) + " ORVALITH_MODE=" + std::to_string(m.code);
-    const std::string desktop = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + common +
-                                " ORVALITH_CAPTURE=d '" ORV_EXE_PATH "' >/dev/null 2>&1";
-    const std::string sim = "env " + common + " ORVALITH_CAPTURE=s '" ORV_SIM_PATH "' >/dev/null 2>&1";
-    ASSERT_EQ(RunShell("cd '" + dir.string() + "' && { " + desktop + " & d=$!; " + sim +
-                       "; s=$?; wait $d; test $? -eq 0 && test $s -eq 0; }"),
-              0);
+    std::string error;
+    const fs::path desktop = frame_net::CapturedRuns("desktop", ORV_EXE_PATH, m.code, &error);
+    ASSERT_FALSE(desktop.empty()) << error;
+    const fs::path sim = frame_net::CapturedRuns("sim", ORV_SIM_PATH, m.code, &error);
+    ASSERT_FALSE(sim.empty()) << error;
     int compared = 0;
-    for (int i = 0;; i++) {
-        char name[32];
-        snprintf(name, sizeof name, "_%.6d.bmp", i);
-        const fs::path d = dir / ("d" + std::string(name)), s = dir / ("s" + std::string(name));
-        if (!fs::exists(d) && !fs::exists(s))
-            break;
+    for (int i = 0; i < kDemoFrames; i += ORV_CAPTURE_EVERY) {
+        const std::string name = frame_net::FrameFile((unsigned)i);
+        const fs::path d = desktop / "Demo" / name, s = sim / "Demo" / name;
+        ASSERT_TRUE(fs::exists(d) && fs::exists(s)) << m.name << " frame " << i << ": " << d << " and " << s;
         std::ifstream fd(d, std::ios::binary), fsim(s, std::ios::binary);
         const std::string bd((std::istreambuf_iterator<char>(fd)), std::istreambuf_iterator<char>());
         const std::string bs((std::istreambuf_iterator<char>(fsim)), std::istreambuf_iterator<char>());
@@ -126,13 +121,16 @@ TEST_P(GP2XWholeDemo, SimulatorCapturesEqualTheDesktopProgram)
             Image pd, ps;
             LoadBMP(d.string(), &pd);
             LoadBMP(s.string(), &ps);
-            ExpectSame(pd, ps, std::string(m.name) + name);
-            ADD_FAILURE() << m.name << name << " differs (" << bd.size() << " and " << bs.size() << " bytes)";
+            ExpectSame(pd, ps, std::string(m.name) + " " + name);
+            ADD_FAILURE() << m.name << " " << name << " differs (" << bd.size() << " and " << bs.size() << " bytes)";
         }
         compared++;
     }
-    EXPECT_EQ(compared, (kDemoFrames + kEvery - 1) / kEvery) << "files 0.. of both programs";
-    fs::remove_all(dir);
+    EXPECT_EQ(compared, (kDemoFrames + ORV_CAPTURE_EVERY - 1) / ORV_CAPTURE_EVERY);
+    // Both runs ended with the demo: the next frame asked for was never presented.
+    const std::string past = frame_net::FrameFile((unsigned)(compared * ORV_CAPTURE_EVERY));
+    for (const fs::path &dir : {desktop, sim})
+        EXPECT_FALSE(fs::exists(dir / "Demo" / past)) << dir / "Demo" / past;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GP2XWholeDemo, ::testing::ValuesIn(kModes),

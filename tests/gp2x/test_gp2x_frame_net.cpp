@@ -11,7 +11,7 @@ class SimulatorFrameNet : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(SimulatorFrameNet, SimulatorShowsTheFramesOfTheTable)
 {
-    frame_net::CheckProgram({"sim", "'" ORV_SIM_PATH "'", ""}, GetParam());
+    frame_net::CheckCaptured({"sim", "'" ORV_SIM_PATH "'", ""}, ORV_SIM_PATH, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SimulatorFrameNet, ::testing::Values(0u, 12u, 26u),
