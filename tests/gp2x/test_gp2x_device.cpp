@@ -159,11 +159,11 @@ TEST_P(DeviceWholeDemo, DISABLED_EveryFrameOfTheTable)
     const std::vector<frame_net::Row> expected = frame_net::Expected(mode);
     ASSERT_FALSE(expected.empty());
     std::vector<frame_net::Row> got;
-    frame_net::Capture(p, mode, expected, &got);
+    frame_net::Capture(p, mode, expected, &got, frame_net::CaptureDir(p, mode));
     size_t equal = 0;
     for (size_t i = 0; i < expected.size(); i++)
         equal += got[i].digest == expected[i].digest;
-    frame_net::Compare(p, expected, got);
+    frame_net::Compare(p, expected, got, frame_net::CaptureDir(p, mode));
     fs::remove_all(frame_net::CaptureDir(p, mode));
     printf("device %u %zu %zu %.1f\n", mode, equal, expected.size(),
            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
