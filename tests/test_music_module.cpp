@@ -380,9 +380,10 @@ TEST_P(MikmodPlayback, EndsInSilenceAfterAFade)
     const double floor = block * std::pow(10.0, -90 / 10.0);   // -90 dBFS: inaudible
     for (size_t w = 1; w < energy.size(); ++w)
         for (int k = 0; k < 3; ++k)
-            if (energy[w][size_t(k)] > floor)
+            if (energy[w][size_t(k)] > floor) {
                 EXPECT_LT(10 * std::log10(energy[w][size_t(k)] / energy[w - 1][size_t(k)]), 0.5)
                     << names[k] << " grow in the fade at " << kFadeStart - 0.25 + 0.25 * double(w) << " s";
+            }
 }
 
 // After the boot bar every row is a sixteenth of a 2 s bar: rows lie within
