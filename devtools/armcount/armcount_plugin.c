@@ -37,8 +37,8 @@
  * them) is uncached for the main core: the plugin follows the program's
  * mmap2 calls to find it.
  *
- * qemu ships no plugin header in Debian; the few declarations used are
- * written out below from the 7.2 interface.
+ * qemu ships no plugin header in Debian; the declarations used are written
+ * out in ../qemu_plugin_api.h from the 7.2 interface.
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -47,41 +47,7 @@
 
 #define ARMCOUNT_EXPORT __attribute__((visibility("default")))
 
-typedef uint64_t qemu_plugin_id_t;
-struct qemu_plugin_tb;
-struct qemu_plugin_insn;
-typedef struct qemu_info_t qemu_info_t;
-typedef uint32_t qemu_plugin_meminfo_t;
-
-enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS = 0 };
-enum qemu_plugin_mem_rw { QEMU_PLUGIN_MEM_R = 1, QEMU_PLUGIN_MEM_W = 2, QEMU_PLUGIN_MEM_RW = 3 };
-
-typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void *userdata);
-typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void *userdata);
-typedef void (*qemu_plugin_vcpu_tb_trans_cb_t)(qemu_plugin_id_t id, struct qemu_plugin_tb *tb);
-typedef void (*qemu_plugin_vcpu_mem_cb_t)(unsigned int vcpu_index, qemu_plugin_meminfo_t info, uint64_t vaddr,
-                                          void *userdata);
-typedef void (*qemu_plugin_vcpu_syscall_cb_t)(qemu_plugin_id_t id, unsigned int vcpu_index, int64_t num, uint64_t a1,
-                                              uint64_t a2, uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6,
-                                              uint64_t a7, uint64_t a8);
-typedef void (*qemu_plugin_vcpu_syscall_ret_cb_t)(qemu_plugin_id_t id, unsigned int vcpu_idx, int64_t num, int64_t ret);
-
-extern void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
-extern void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb *tb, qemu_plugin_vcpu_udata_cb_t cb,
-                                                 enum qemu_plugin_cb_flags flags, void *userdata);
-extern void qemu_plugin_register_vcpu_mem_cb(struct qemu_plugin_insn *insn, qemu_plugin_vcpu_mem_cb_t cb,
-                                             enum qemu_plugin_cb_flags flags, enum qemu_plugin_mem_rw rw,
-                                             void *userdata);
-extern void qemu_plugin_register_vcpu_syscall_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_syscall_cb_t cb);
-extern void qemu_plugin_register_vcpu_syscall_ret_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_syscall_ret_cb_t cb);
-extern _Bool qemu_plugin_mem_is_store(qemu_plugin_meminfo_t info);
-extern size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb *tb);
-extern struct qemu_plugin_insn *qemu_plugin_tb_get_insn(const struct qemu_plugin_tb *tb, size_t idx);
-extern uint64_t qemu_plugin_insn_vaddr(const struct qemu_plugin_insn *insn);
-extern size_t qemu_plugin_insn_size(const struct qemu_plugin_insn *insn);
-extern const void *qemu_plugin_insn_data(const struct qemu_plugin_insn *insn);
-extern void qemu_plugin_outs(const char *string);
-extern void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void *userdata);
+#include "../qemu_plugin_api.h"
 
 ARMCOUNT_EXPORT int qemu_plugin_version = 1;
 
